@@ -1,0 +1,140 @@
+// The audio device kept on worker threads: it opens in the background, plays a
+// note asked for while it opened from the note's first block, retries after a
+// failure, reopens a device whose audio thread ended, and closes harmlessly.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "audio/AudioDevice.h"
+#include "audio/SDLaudio.h"
+#include "disk_audio.h"
+#include "test_note.h"
+
+namespace {
+
+using disk_audio::Block;
+using disk_audio::BlockBytes;
+using SDLaudio::DeviceState;
+using namespace std::chrono_literals;
+
+constexpr auto Generous = 10s;       // an open or close that takes longer has hung
+constexpr auto CloseDeadline = 500ms;
+
+std::atomic<int> Settled{0};
+
+// What the window does for a key press.
+void PressKey() {
+    if (SDLaudio::DeviceRequestPlay()) SDLaudio::AudioSetPaused(false);
+}
+
+void OpenAndWait() {
+    SDLaudio::DeviceOpenAsync([] { ++Settled; });
+    ASSERT_TRUE(SDLaudio::DeviceWaitSettled(Generous));
+}
+
+void ExpectClosed() {
+    EXPECT_TRUE(SDLaudio::DeviceClose(CloseDeadline));
+    EXPECT_FALSE(SDLaudio::DeviceAbandoned());
+    EXPECT_EQ(SDLaudio::GetDeviceState(), DeviceState::Closed);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+// The sounding part of the file equals the offline render from its first block.
+void ExpectNoteFromItsFirstBlock(const std::filesystem::path& file) {
+    const std::vector<Block> written = disk_audio::ReadBlocks(file);
+    std::size_t first = 0;
+    while (first < written.size() && disk_audio::IsSilent(written[first])) ++first;
+    // The pause before the close may leave blocks of silence at the end.
+    std::size_t end = written.size();
+    while (end > first && disk_audio::IsSilent(written[end - 1])) --end;
+    ASSERT_LT(first + 4, end) << "the note did not sound";
+    const std::size_t played = end - first;
+    const std::vector<Block> expected = test_note::RenderOffline(played);
+    for (std::size_t i = 0; i < played; ++i) {
+        ASSERT_TRUE(written[first + i] == expected[i])
+            << "block " << i << " differs from byte " << test_note::FirstDifference(written[first + i], expected[i]);
+    }
+}
+
+TEST(AudioKeeper, KeyPressedWhileOpeningSoundsFromItsFirstBlock) {
+    disk_audio::ScratchFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    const auto file = folder.Path() / "keeper.raw";
+    disk_audio::UseDiskDriver(file, 2);
+
+    SDLaudio::DeviceOpenAsync([] { ++Settled; });
+    // The device is opening or open and paused: no callback runs, no lock needed.
+    test_note::SetUpNote();
+    PressKey();
+    ASSERT_TRUE(SDLaudio::DeviceWaitSettled(Generous));
+    EXPECT_EQ(SDLaudio::DeviceSettle(), DeviceState::Open);
+    EXPECT_EQ(Settled.load(), 1);
+    EXPECT_FALSE(SDLaudio::DeviceIsDead());
+    EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
+    ASSERT_TRUE(disk_audio::WaitForFileBytes(file, 12 * BlockBytes));
+
+    SDLaudio::DeviceStop();
+    ExpectClosed();
+    ExpectNoteFromItsFirstBlock(file);
+}
+
+TEST(AudioKeeper, FailedOpenIsRetriedOnRequestAndCloseAfterFailureIsHarmless) {
+    setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+    OpenAndWait();
+    EXPECT_EQ(SDLaudio::DeviceSettle(), DeviceState::Failed);
+    EXPECT_STRNE(SDLaudio::AudioError(), "");
+    EXPECT_TRUE(SDLaudio::DeviceIsDead());
+    EXPECT_FALSE(SDLaudio::DeviceRequestPlay());
+
+    // Still no driver: the retry fails the same way.
+    OpenAndWait();
+    EXPECT_EQ(SDLaudio::DeviceSettle(), DeviceState::Failed);
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    OpenAndWait();
+    EXPECT_EQ(SDLaudio::DeviceSettle(), DeviceState::Open);
+    EXPECT_EQ(Settled.load(), 3);
+    EXPECT_STREQ(SDLaudio::AudioError(), "");
+    EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PAUSED) << "a dropped request must not play";
+    ExpectClosed();
+
+    setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+    OpenAndWait();
+    ExpectClosed();
+    ExpectClosed();   // closing twice is as harmless
+}
+
+TEST(AudioKeeper, DeviceWhoseAudioThreadEndedIsReopened) {
+    disk_audio::ScratchFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    // Every write fails: SDL's audio thread ends after its first block.
+    disk_audio::UseDiskDriver("/dev/full", 2);
+    test_note::SetUpNote();
+    OpenAndWait();
+    ASSERT_EQ(SDLaudio::DeviceSettle(), DeviceState::Open);
+    const auto deadline = std::chrono::steady_clock::now() + Generous;
+    while (!SDLaudio::DeviceIsDead() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(SDLaudio::DeviceIsDead());
+    EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_STOPPED);
+
+    // The next key press: the note waits for the reopened device.
+    const auto file = folder.Path() / "reopened.raw";
+    disk_audio::UseDiskDriver(file, 2);
+    test_note::SetUpNote();
+    EXPECT_FALSE(SDLaudio::DeviceRequestPlay());
+    OpenAndWait();
+    EXPECT_EQ(SDLaudio::DeviceSettle(), DeviceState::Open);
+    EXPECT_FALSE(SDLaudio::DeviceIsDead());
+    ASSERT_TRUE(disk_audio::WaitForFileBytes(file, 12 * BlockBytes));
+    SDLaudio::DeviceStop();
+    ExpectClosed();
+    ExpectNoteFromItsFirstBlock(file);
+}
+
+}  // namespace
