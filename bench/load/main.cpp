@@ -1,0 +1,302 @@
+// `make bench-load`: the real program plays a repeating note through a private
+// PulseAudio or PipeWire while stress-ng loads the machine; per run it prints
+// the dropouts heard on the sink's monitor (against the offline render), the
+// program's CPU and whether its audio thread ran real-time.
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/load/gaps.h"
+#include "bench/load/server.h"
+#include "engine/ksynth.h"
+#include "tests/e2e/window_points.h"
+
+namespace {
+
+using load_bench::ServerKind;
+
+constexpr int SampleRate = ksynth::EngineConfig::SampleRate;
+constexpr int FrameBytes = 4;
+constexpr int PausedSeconds = 5;
+constexpr int SettleMs = 1500;               // window shown to device open
+constexpr int ClickMs = 150;
+constexpr int ToolMs = 20000;
+constexpr int MatchFrames = 64;              // frames that must agree after a gap
+constexpr int64_t MaxLostFrames = SampleRate;
+constexpr int StressSlackSeconds = 30;       // stress-ng outlives the run by this
+// The volume envelope's "Repeat" box on the default "Volume" tab: the note keeps sounding.
+constexpr Point VolumeRepeatBox{591, 252};
+
+enum class Load { None, CpuAll, Cpu4, Cpu8, Cpu4SameSession, LoadCount };
+
+struct LoadSpec {
+    const char* name;
+    int workers;        // stress-ng --cpu N; 0 is one per processor
+    bool run;           // stress-ng runs at all
+    bool sameSession;   // in the program's session (and autogroup)
+};
+constexpr std::array<LoadSpec, static_cast<std::size_t>(Load::LoadCount)> Loads = {{
+    {"none", 0, false, false},
+    {"--cpu 0", 0, true, false},
+    {"--cpu 4", 4, true, false},
+    {"--cpu 8", 8, true, false},
+    {"--cpu 4, program's session", 4, true, true},
+}};
+
+enum class Driver { Pulse, AlsaPulsePlugin, DriverCount };
+constexpr std::array<const char*, static_cast<std::size_t>(Driver::DriverCount)> DriverNames = {"pulse", "alsa"};
+
+struct Result {
+    QString failure;
+    double pausedCpuPercent = 0;
+    double playingCpuSeconds = 0;
+    load_bench::Dropouts dropouts;
+    QString audioThread;
+};
+
+double CpuSeconds(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15; the split starts at field 3.
+    return static_cast<double>(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The busiest thread but the main one: SDL's audio thread. "FIFO 11" or "no".
+QString AudioThreadScheduling(pid_t pid) {
+    QString best = "no thread";
+    long long bestTicks = -1;
+    for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task.toInt() == pid) continue;
+        QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(task));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        const long long ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+        if (ticks <= bestTicks) continue;
+        bestTicks = ticks;
+        // rt_priority and policy are fields 40 and 41.
+        const int priority = fields.value(37).toInt();
+        const int policy = fields.value(38).toInt();
+        best = policy == SCHED_FIFO ? QStringLiteral("FIFO %1").arg(priority)
+               : policy == SCHED_RR ? QStringLiteral("RR %1").arg(priority)
+                                    : QStringLiteral("no");
+    }
+    return best;
+}
+
+QByteArray Run(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForFinished(ToolMs)) process.kill();
+    return process.readAllStandardOutput().trimmed();
+}
+
+void Click(const QProcessEnvironment& env, const QString& window, Point p) {
+    Run("xdotool", {"mousemove", "--sync", "--window", window, QString::number(p.x), QString::number(p.y), "click", "1"},
+        env);
+    QThread::msleep(ClickMs);
+}
+
+std::vector<uint32_t> Frames(const QByteArray& pcm) {
+    std::vector<uint32_t> frames(static_cast<std::size_t>(pcm.size() / FrameBytes));
+    std::memcpy(frames.data(), pcm.constData(), frames.size() * FrameBytes);
+    return frames;
+}
+
+std::size_t FirstSounding(const std::vector<uint32_t>& frames) {
+    std::size_t f = 0;
+    while (f < frames.size() && frames[f] == 0) ++f;
+    return f;
+}
+
+// The note as the program renders it, in SDL callbacks of `callbackBytes`: the
+// renderer writes a whole block whatever the length, so a shorter callback
+// keeps only the block's start.
+std::vector<uint32_t> Render(std::size_t frames, std::size_t callbackBytes) {
+    PlayDefaultA440Offline();
+    ksynth::EnvelopeParams volume = DefaultInstrumentEnvelopes[0];
+    volume.Repeat = 255;
+    ksynth::LoadEnvelope(0, 0, volume);
+    const std::size_t BlockBytes = static_cast<std::size_t>(ksynth::FramesPerCallback) * FrameBytes;
+    std::vector<uint8_t> bytes(frames * FrameBytes + BlockBytes);
+    for (std::size_t at = 0; at + BlockBytes <= bytes.size(); at += callbackBytes) {
+        ksynth::RenderAudio(nullptr, bytes.data() + at, static_cast<int>(callbackBytes));
+    }
+    bytes.resize(frames * FrameBytes);
+    return Frames(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+}
+
+load_bench::Dropouts Analyse(const QByteArray& pcm, int seconds) {
+    std::vector<uint32_t> capture = Frames(pcm);
+    capture.erase(capture.begin(), capture.begin() + static_cast<std::ptrdiff_t>(FirstSounding(capture)));
+    capture.resize(std::min<std::size_t>(capture.size(), static_cast<std::size_t>(seconds) * SampleRate));
+    load_bench::Dropouts best;
+    best.lostTrack = true;
+    // SDL's pulse driver calls back for half blocks, its alsa driver for whole ones.
+    for (std::size_t callbackBytes : {std::size_t{4096}, std::size_t{8192}}) {
+        std::vector<uint32_t> render = Render(capture.size() + MaxLostFrames, callbackBytes);
+        render.erase(render.begin(), render.begin() + static_cast<std::ptrdiff_t>(FirstSounding(render)));
+        const load_bench::Dropouts d = load_bench::FindDropouts(capture, render, MaxLostFrames, MatchFrames);
+        if (best.lostTrack || (!d.lostTrack && d.frames < best.frames)) best = d;
+    }
+    return best;
+}
+
+QString Program = TONARE_KURVIL;
+
+Result RunOnce(ServerKind kind, Driver driver, const LoadSpec& load, int seconds, const QString& display) {
+    Result result;
+    QTemporaryDir folder;
+    load_bench::SoundServer server(kind, folder.path());
+    if (!server.Start()) {
+        result.failure = server.Log();
+        return result;
+    }
+    QProcessEnvironment env = server.ClientEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("SDL_AUDIODRIVER", DriverNames[static_cast<std::size_t>(driver)]);
+    env.remove("XAUTHORITY");
+    if (driver == Driver::AlsaPulsePlugin) server.WriteAsoundrc();
+
+    const QStringList stress = {"stress-ng", "--quiet", "--cpu", QString::number(load.workers), "--timeout",
+                                QString::number(seconds + PausedSeconds + StressSlackSeconds) + "s"};
+    QProcess stressor;
+    if (load.run && !load.sameSession) {
+        stressor.start("setsid", stress);
+        stressor.waitForStarted();
+    }
+    // The program leads a session of its own; a same-session load is started by its shell.
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args = {Program};
+    if (load.run && load.sameSession) {
+        args = {"sh", "-c", stress.join(' ') + " & exec \"$0\"", Program};
+    }
+    program.start("setsid", args);
+    program.waitForStarted();
+    const pid_t pid = static_cast<pid_t>(program.processId());
+    const QString window = QString::fromLatin1(
+        Run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^TONARE Wave Generator$"}, env))
+                               .section('\n', 0, 0);
+    if (window.isEmpty()) {
+        result.failure = "the window did not show";
+    } else {
+        Click(env, window, InstrumentEditorTab);
+        Click(env, window, VolumeRepeatBox);
+        Click(env, window, OctaveItem4);
+        QThread::msleep(SettleMs);
+        const double pausedStart = CpuSeconds(pid);
+        QThread::sleep(PausedSeconds);
+        result.pausedCpuPercent = (CpuSeconds(pid) - pausedStart) * 100.0 / PausedSeconds;
+
+        QProcess parec;
+        parec.setProcessEnvironment(env);
+        const QString capture = folder.filePath("capture.raw");
+        parec.setStandardOutputFile(capture);
+        parec.start("parec", {"--raw", "--format=s16le", "--channels=2", "--rate=44100", "--latency-msec=20", "-d",
+                              load_bench::SoundServer::MonitorName});
+        parec.waitForStarted();
+        QThread::msleep(300);
+        Click(env, window, KeyA0);
+        const double playingStart = CpuSeconds(pid);
+        QThread::sleep(1);
+        result.audioThread = AudioThreadScheduling(pid);
+        QThread::sleep(static_cast<unsigned>(seconds));
+        result.playingCpuSeconds = CpuSeconds(pid) - playingStart;
+        parec.kill();
+        parec.waitForFinished();
+        Click(env, window, StopButton);
+        Click(env, window, QuitButton);
+        QFile file(capture);
+        if (file.open(QIODevice::ReadOnly)) result.dropouts = Analyse(file.readAll(), seconds);
+    }
+    if (!program.waitForFinished(5000)) program.kill();
+    // The loads lead sessions and process groups of their own (or share the program's).
+    if (load.run) ::kill(-(load.sameSession ? pid : static_cast<pid_t>(stressor.processId())), SIGKILL);
+    stressor.waitForFinished();
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    int seconds = 60;
+    QStringList servers = {"pulseaudio", "pipewire"};
+    QStringList drivers = {"pulse", "alsa"};
+    QStringList loads;
+    for (int a = 1; a + 1 < argc; a += 2) {
+        if (std::strcmp(argv[a], "--seconds") == 0) seconds = std::atoi(argv[a + 1]);
+        if (std::strcmp(argv[a], "--servers") == 0) servers = QString(argv[a + 1]).split(',');
+        if (std::strcmp(argv[a], "--program") == 0) Program = argv[a + 1];
+        if (std::strcmp(argv[a], "--drivers") == 0) drivers = QString(argv[a + 1]).split(',');
+        if (std::strcmp(argv[a], "--loads") == 0) loads = QString(argv[a + 1]).split(',');
+    }
+    QProcess xvfb;
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    xvfb.waitForStarted();
+    QElapsedTimer timer;
+    timer.start();
+    while (!xvfb.canReadLine() && timer.elapsed() < 10000) xvfb.waitForReadyRead(200);
+    const QString display = ":" + QString::fromLatin1(xvfb.readLine().trimmed());
+
+    const QString user = QString::fromLocal8Bit(Run("id", {"-un"}, QProcessEnvironment::systemEnvironment()));
+    std::printf("| server | SDL driver | load | user | CPU paused | CPU playing (%d s) | dropouts | dropped ms | audio thread real-time |\n",
+                seconds);
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
+    for (ServerKind kind : {ServerKind::PulseAudio, ServerKind::PipeWire}) {
+        if (!servers.contains(load_bench::ServerName(kind))) continue;
+        for (std::size_t d = 0; d < DriverNames.size(); ++d) {
+            if (!drivers.contains(DriverNames[d])) continue;
+            for (std::size_t l = 0; l < Loads.size(); ++l) {
+                const LoadSpec& load = Loads[l];
+                if (!loads.isEmpty() && !loads.contains(QString::number(l))) continue;
+                const Result r = RunOnce(kind, static_cast<Driver>(d), load, seconds, display);
+                const std::string driver =
+                    d == static_cast<std::size_t>(Driver::Pulse) ? "pulse" : "alsa (pulse plugin)";
+                if (!r.failure.isEmpty()) {
+                    std::printf("| %s | %s | %s | %s | failed: %s |\n", load_bench::ServerName(kind), driver.c_str(),
+                                load.name, qPrintable(user), qPrintable(r.failure.simplified()));
+                } else {
+                    std::printf("| %s | %s | %s | %s | %.1f %% | %.2f s (%.1f %%) | %d%s | %.0f | %s |\n",
+                                load_bench::ServerName(kind), driver.c_str(), load.name, qPrintable(user),
+                                r.pausedCpuPercent, r.playingCpuSeconds, r.playingCpuSeconds * 100.0 / (seconds + 1),
+                                r.dropouts.count, r.dropouts.lostTrack ? " (lost track)" : "",
+                                static_cast<double>(r.dropouts.frames) * 1000.0 / SampleRate,
+                                qPrintable(r.audioThread));
+                }
+                if (!r.dropouts.at.empty()) {
+                    QStringList where;
+                    for (int64_t at : r.dropouts.at) where << QString::number(static_cast<double>(at) / SampleRate, 'f', 2);
+                    std::fprintf(stderr, "  gaps start at %s s of the note\n", qPrintable(where.join(", ")));
+                }
+                std::fflush(stdout);
+            }
+        }
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished();
+    return 0;
+}
