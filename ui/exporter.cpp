@@ -16,6 +16,7 @@
 
 #include "audio/AudioDevice.h"
 #include "audio/SDLaudio.h"
+#include "ui/InstrumentModel.h"
 #include "ui/ukurvil.h"
 
 namespace {
@@ -80,14 +81,14 @@ soundexport::NoteChoice Exporter::NoteToExport() const {
 }
 
 ksynth::NoteInstrument Exporter::CurrentInstrument() const {
+    const Instrument edited = form_->Model->Value();
     ksynth::NoteInstrument instrument;
     for (unsigned curve = 0; curve < ksynth::CurveSlotCount; ++curve) {
-        const OscillatorShape& shape = form_->Store.OscillatorCurves[curve / 2];
+        const OscillatorShape& shape = edited.OscillatorCurves[curve / 2];
         instrument.Curves[curve] = curve % 2 == ksynth::Waveform ? shape.Waveform : shape.Strength;
     }
-    instrument.Envelopes = form_->Store.Envelopes;
-    // The detune lives in voice 0 alone.
-    instrument.Osc2Detune = ksynth::Voices[0].Osc2Detune;
+    instrument.Envelopes = edited.Envelopes;
+    instrument.Osc2Detune = edited.Osc2Detune;
     return instrument;
 }
 
