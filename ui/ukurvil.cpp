@@ -17,6 +17,7 @@
 #include "engine/ksynth.h"
 #include "ui/exporter.h"
 #include "ui/InstrumentModel.h"
+#include "ui/InstrumentView.h"
 #include "ui/history.h"
 #include "ui/keymap.h"
 #include "ui/pianokey.h"
@@ -28,11 +29,12 @@ using namespace layout;
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1() : QWidget(nullptr) {
-    BuildWindow();
+    layout::BuildWindow(*this);
     Model = new InstrumentModel(Store, this);
-    connect(Model, &InstrumentModel::Changed, this, &TForm1::InstrumentChanged);
+    View = new InstrumentView(this, Model);
     EditHistory = new History(this);
     NoteExporter = new Exporter(this);
+    ConnectHandlers();
     // Keys play wherever the focus is in this window, so the window sees them first.
     qApp->installEventFilter(this);
     FormCreate(this);
@@ -40,6 +42,50 @@ TForm1::TForm1() : QWidget(nullptr) {
 
 TForm1::~TForm1() {
     FormDestroy(this);
+}
+
+// ---- Which control raises which handler ------------------------------------
+
+namespace {
+
+using ScrollHandler = void (TForm1::*)(QObject*, int);
+
+constexpr std::array<ScrollHandler, CurveBarCount> CurveHandlers = {
+    &TForm1::ScrollBar1Change,  &TForm1::ScrollBar2Change,  &TForm1::ScrollBar3Change,
+    &TForm1::ScrollBar4Change,  &TForm1::ScrollBar5Change,  &TForm1::ScrollBar6Change,
+    &TForm1::ScrollBar7Change,  &TForm1::ScrollBar8Change,  &TForm1::ScrollBar9Change,
+    &TForm1::ScrollBar10Change, &TForm1::ScrollBar11Change, &TForm1::ScrollBar12Change,
+    &TForm1::ScrollBar13Change, &TForm1::ScrollBar14Change, &TForm1::ScrollBar15Change,
+    &TForm1::ScrollBar16Change, &TForm1::ScrollBar17Change, &TForm1::ScrollBar18Change,
+};
+
+constexpr std::array<ScrollHandler, EnvelopeBarCount> EnvelopeHandlers = {
+    &TForm1::ScrollBarAsChange, &TForm1::ScrollBarAvChange, &TForm1::ScrollBarDsChange,
+    &TForm1::ScrollBarDvChange, &TForm1::ScrollBarSsChange, &TForm1::ScrollBarSvScroll,
+    &TForm1::ScrollBarRsChange, &TForm1::ScrollBarRvChange,
+};
+
+}  // namespace
+
+void TForm1::ConnectHandlers() {
+    // "Load", "Save" and "Play", ScrollBar19 and the effect pages stand for
+    // features still to come: no handlers.
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(Button5); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(Button6); });
+    connect(PageControl2, &TabControl::Change, this, [this] { PageControl2Change(PageControl2); });
+    connect(ScrollBarO2DT, &ScrollBar::Scroll, this, [this](int position) { ScrollBarO2DTScroll(ScrollBarO2DT, position); });
+    connect(TabControl1, &TabControl::Change, this, [this] { TabControl1Change(TabControl1); });
+    connect(TabControl2, &TabControl::Change, this, [this] { TabControl2Change(TabControl2); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(CheckBox1); });
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(CheckBox2); });
+    connect(RadioGroup1, &RadioGroup::Click, this, [this] { RadioGroup1Click(RadioGroup1); });
+    const auto connectBar = [this](ScrollBar* bar, ScrollHandler handler) {
+        connect(bar, &ScrollBar::Scroll, this, [this, bar, handler](int position) { (this->*handler)(bar, position); });
+    };
+    for (std::size_t k = 0; k < CurveBars.size(); ++k) connectBar(CurveBars[k], CurveHandlers[k]);
+    for (std::size_t k = 0; k < EnvelopeBars.size(); ++k) connectBar(EnvelopeBars[k], EnvelopeHandlers[k]);
+    for (PianoKey* key : Keys) connect(key, &QPushButton::clicked, this, [this, key] { ButtonPlayNote(key); });
 }
 
 // ---- Lifecycle and pages -------------------------------------------------------
@@ -232,6 +278,42 @@ void TForm1::ShowSoundingKey(PianoKey* key) {
 
 // ---- Instrument editing --------------------------------------------------------
 
+void TForm1::ScrollBar1Change(QObject*, int ScrollPos) { CurveBarChange(0, ScrollPos); }
+void TForm1::ScrollBar2Change(QObject*, int ScrollPos) { CurveBarChange(1, ScrollPos); }
+void TForm1::ScrollBar3Change(QObject*, int ScrollPos) { CurveBarChange(2, ScrollPos); }
+void TForm1::ScrollBar4Change(QObject*, int ScrollPos) { CurveBarChange(3, ScrollPos); }
+void TForm1::ScrollBar5Change(QObject*, int ScrollPos) { CurveBarChange(4, ScrollPos); }
+void TForm1::ScrollBar6Change(QObject*, int ScrollPos) { CurveBarChange(5, ScrollPos); }
+void TForm1::ScrollBar7Change(QObject*, int ScrollPos) { CurveBarChange(6, ScrollPos); }
+void TForm1::ScrollBar8Change(QObject*, int ScrollPos) { CurveBarChange(7, ScrollPos); }
+void TForm1::ScrollBar9Change(QObject*, int ScrollPos) { CurveBarChange(8, ScrollPos); }
+void TForm1::ScrollBar10Change(QObject*, int ScrollPos) { CurveBarChange(9, ScrollPos); }
+void TForm1::ScrollBar11Change(QObject*, int ScrollPos) { CurveBarChange(10, ScrollPos); }
+void TForm1::ScrollBar12Change(QObject*, int ScrollPos) { CurveBarChange(11, ScrollPos); }
+void TForm1::ScrollBar13Change(QObject*, int ScrollPos) { CurveBarChange(12, ScrollPos); }
+void TForm1::ScrollBar14Change(QObject*, int ScrollPos) { CurveBarChange(13, ScrollPos); }
+void TForm1::ScrollBar15Change(QObject*, int ScrollPos) { CurveBarChange(14, ScrollPos); }
+void TForm1::ScrollBar16Change(QObject*, int ScrollPos) { CurveBarChange(15, ScrollPos); }
+void TForm1::ScrollBar17Change(QObject*, int ScrollPos) { CurveBarChange(16, ScrollPos); }
+void TForm1::ScrollBar18Change(QObject*, int ScrollPos) { CurveBarChange(17, ScrollPos); }
+
+void TForm1::ScrollBarAsChange(QObject*, int ScrollPos) { EnvelopeBarChange(0, ScrollPos); }
+void TForm1::ScrollBarAvChange(QObject*, int ScrollPos) { EnvelopeBarChange(1, ScrollPos); }
+void TForm1::ScrollBarDsChange(QObject*, int ScrollPos) { EnvelopeBarChange(2, ScrollPos); }
+void TForm1::ScrollBarDvChange(QObject*, int ScrollPos) { EnvelopeBarChange(3, ScrollPos); }
+void TForm1::ScrollBarSsChange(QObject*, int ScrollPos) { EnvelopeBarChange(4, ScrollPos); }
+void TForm1::ScrollBarSvScroll(QObject*, int ScrollPos) { EnvelopeBarChange(5, ScrollPos); }
+void TForm1::ScrollBarRsChange(QObject*, int ScrollPos) { EnvelopeBarChange(6, ScrollPos); }
+void TForm1::ScrollBarRvChange(QObject*, int ScrollPos) { EnvelopeBarChange(7, ScrollPos); }
+
+void TForm1::CheckBox1Click(QObject*) {
+    EnvelopeBoxClick(InstrumentModel::InvertByte, CheckBox1->isChecked());
+}
+
+void TForm1::CheckBox2Click(QObject*) {
+    EnvelopeBoxClick(InstrumentModel::RepeatByte, CheckBox2->isChecked());
+}
+
 void TForm1::CurveBarChange(int bar, int position) {
     const int oscillator = Store.OscillatorTab;
     const int row = bar / ksynth::CurvePointCount;
@@ -242,28 +324,20 @@ void TForm1::CurveBarChange(int bar, int position) {
     EditHistory->CurvePointEdited(oscillator, bar, before, after, CurveBars[bar]->Gesture());
 }
 
-void TForm1::EnvelopeBarChange(int index, int position) {
+void TForm1::EnvelopeBarChange(int byte, int position) {
     const int envelope = Store.EnvelopeTab;
-    const uint8_t before = Model->EnvelopeByte(envelope, index);
+    const uint8_t before = Model->EnvelopeByte(envelope, byte);
     const auto after = static_cast<uint8_t>(position);
-    Model->SetEnvelopeByte(envelope, index, after);
-    EditHistory->EnvelopeByteEdited(envelope, index, before, after, EnvelopeBars[index]->Gesture());
+    Model->SetEnvelopeByte(envelope, byte, after);
+    EditHistory->EnvelopeByteEdited(envelope, byte, before, after, EnvelopeBars[byte]->Gesture());
 }
 
-void TForm1::CheckBox1Click(QObject*) {
+void TForm1::EnvelopeBoxClick(int byte, bool checked) {
     const int envelope = Store.EnvelopeTab;
-    const uint8_t before = Model->EnvelopeByte(envelope, InstrumentModel::InvertByte);
-    const uint8_t after = CheckBox1->isChecked() ? BoxChecked : BoxUnchecked;
-    Model->SetEnvelopeByte(envelope, InstrumentModel::InvertByte, after);
-    EditHistory->EnvelopeByteEdited(envelope, InstrumentModel::InvertByte, before, after, 0);
-}
-
-void TForm1::CheckBox2Click(QObject*) {
-    const int envelope = Store.EnvelopeTab;
-    const uint8_t before = Model->EnvelopeByte(envelope, InstrumentModel::RepeatByte);
-    const uint8_t after = CheckBox2->isChecked() ? BoxChecked : BoxUnchecked;
-    Model->SetEnvelopeByte(envelope, InstrumentModel::RepeatByte, after);
-    EditHistory->EnvelopeByteEdited(envelope, InstrumentModel::RepeatByte, before, after, 0);
+    const uint8_t before = Model->EnvelopeByte(envelope, byte);
+    const uint8_t after = checked ? BoxChecked : BoxUnchecked;
+    Model->SetEnvelopeByte(envelope, byte, after);
+    EditHistory->EnvelopeByteEdited(envelope, byte, before, after, 0);
 }
 
 void TForm1::ScrollBarO2DTScroll(QObject*, int ScrollPos) {
@@ -302,73 +376,7 @@ void TForm1::RefreshOscillatorPage() {
 }
 
 void TForm1::RefreshEnvelopePage() {
-    for (int byte = 0; byte < InstrumentModel::EnvelopeByteCount; ++byte) ShowEnvelopeByte(byte);
-}
-
-// ---- The controls follow the model ---------------------------------------------
-
-void TForm1::InstrumentChanged(const InstrumentChange& change) {
-    switch (change.What) {
-    case InstrumentChange::CurvePoint:
-        if (change.OscillatorIndex != Store.OscillatorTab) return;
-        ShowCurveBar(change.Row * ksynth::CurvePointCount + change.Point);
-        DrawPreview();
-        return;
-    case InstrumentChange::Oscillator:
-        if (change.OscillatorIndex == Store.OscillatorTab) ShowOscillatorPage();
-        return;
-    case InstrumentChange::EnvelopeByte:
-        if (change.EnvelopeIndex == Store.EnvelopeTab) ShowEnvelopeByte(change.Byte);
-        return;
-    case InstrumentChange::Detune:
-        ShowDetune();
-        return;
-    case InstrumentChange::Whole:
-        ShowOscillatorPage();
-        RefreshEnvelopePage();
-        ShowDetune();
-        return;
-    }
-}
-
-namespace {
-
-// A bar shows a value set elsewhere; during the user's own action it is there already.
-void ShowPosition(ScrollBar* bar, int value) {
-    if (bar->sliderPosition() != value) bar->setValue(value);
-}
-
-}  // namespace
-
-void TForm1::ShowCurveBar(int bar) {
-    const uint8_t value =
-        Model->CurvePoint(Store.OscillatorTab, bar / ksynth::CurvePointCount, bar % ksynth::CurvePointCount);
-    const auto k = static_cast<std::size_t>(bar);
-    ShowPosition(CurveBars[k], value);
-    CurveLabels[k]->setText(FormatValue(value));
-}
-
-void TForm1::ShowOscillatorPage() {
-    for (int bar = 0; bar < CurveBarCount; ++bar) ShowCurveBar(bar);
-    DrawPreview();
-}
-
-void TForm1::ShowEnvelopeByte(int byte) {
-    const uint8_t value = Model->EnvelopeByte(Store.EnvelopeTab, byte);
-    if (byte == InstrumentModel::InvertByte) {
-        CheckBox1->setChecked(value != 0);
-    } else if (byte == InstrumentModel::RepeatByte) {
-        CheckBox2->setChecked(value != 0);
-    } else {
-        const auto k = static_cast<std::size_t>(byte);
-        ShowPosition(EnvelopeBars[k], value);
-        EnvelopeLabels[k]->setText(FormatValue(value));
-    }
-}
-
-void TForm1::ShowDetune() {
-    ShowPosition(ScrollBarO2DT, Model->Osc2Detune());
-    LabelO2DT->setText(FormatValue(Model->Osc2Detune()));
+    View->ShowEnvelopePage();
 }
 
 void TForm1::DrawPreview() {
