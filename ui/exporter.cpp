@@ -81,15 +81,7 @@ soundexport::NoteChoice Exporter::NoteToExport() const {
 }
 
 ksynth::NoteInstrument Exporter::CurrentInstrument() const {
-    const Instrument edited = form_->Model->Value();
-    ksynth::NoteInstrument instrument;
-    for (unsigned curve = 0; curve < ksynth::CurveSlotCount; ++curve) {
-        const OscillatorShape& shape = edited.OscillatorCurves[curve / 2];
-        instrument.Curves[curve] = curve % 2 == ksynth::Waveform ? shape.Waveform : shape.Strength;
-    }
-    instrument.Envelopes = edited.Envelopes;
-    instrument.Osc2Detune = edited.Osc2Detune;
-    return instrument;
+    return NoteInstrumentOf(form_->Model->Value());
 }
 
 QString Exporter::ProposedPath() const {
