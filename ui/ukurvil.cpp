@@ -1,5 +1,6 @@
-// The main window's handlers: lifecycle, pages, note triggering, the computer
-// keyboard and MIDI, and the instrument editor's edits.
+// The main window's handlers and which control raises each: lifecycle, pages,
+// note triggering, the computer keyboard and MIDI, and the instrument editor's
+// edits, which go through the instrument model and into the history.
 #include "ui/ukurvil.h"
 
 #include <chrono>
