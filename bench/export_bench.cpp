@@ -20,7 +20,7 @@ using namespace ksynth;
 
 // The default curves, every envelope at its longest and the volume repeating: 1020 ticks.
 NoteInstrument LongestNote() {
-    NoteInstrument instrument = export_support::DefaultInstrument();
+    NoteInstrument instrument = export_support::DefaultNoteInstrument();
     for (EnvelopeParams& e : instrument.Envelopes) e = {255, 255, 255, 100, 255, 200, 255, 50, 0, 255};
     return instrument;
 }

@@ -159,6 +159,9 @@ extern std::array<uint8_t, 256> SineTable;
 extern std::array<uint32_t, 4096> FrequencyTable;
 extern std::array<uint8_t, 4096> NoiseTable;
 extern const std::array<uint8_t, 12> NoteTable;
+// What a musician calls each NoteTable entry.
+inline constexpr std::array<const char*, 12> SemitoneNames = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                              "F#", "G",  "G#", "A",  "A#", "B"};
 extern std::array<uint8_t, VoiceCount> VoiceInstrument;
 extern Relaxed<int16_t> TickCountdown;   // frames until the next envelope tick
 extern std::array<InstrumentSlot, InstrumentSlotCount> InstrumentSlots;

@@ -13,13 +13,10 @@ namespace {
 constexpr int Channels = 2;
 constexpr int FrameBytes = Channels * sizeof(int16_t);
 
-constexpr std::array<const char*, 12> SemitoneNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                       "F#", "G",  "G#", "A",  "A#", "B"};
-static_assert(SemitoneNames.size() == ksynth::NoteTable.size());
-
 }  // namespace
 
 std::string NoteName(const NoteChoice& note) {
+    using ksynth::SemitoneNames;
     return std::string(SemitoneNames[note.Semitone % SemitoneNames.size()]) + std::to_string(note.OctaveIndex);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/ksynth.h"
+#include "engine/offline.h"
 
 // One oscillator's two curves, in the order of the voice's curve fields.
 struct OscillatorShape {
@@ -53,3 +54,16 @@ inline constexpr std::array<ksynth::EnvelopeParams, ksynth::EnvelopeCount> Defau
 }};
 
 inline constexpr Instrument DefaultInstrument = {DefaultOscillatorCurves, DefaultEnvelopes, 0};
+
+// What a note rendered offline takes of an instrument: its four curves in the
+// voice's order, its envelopes and its detune.
+inline ksynth::NoteInstrument NoteInstrumentOf(const Instrument& instrument) {
+    ksynth::NoteInstrument note;
+    for (std::size_t curve = 0; curve < ksynth::CurveSlotCount; ++curve) {
+        const OscillatorShape& shape = instrument.OscillatorCurves[curve / 2];
+        note.Curves[curve] = curve % 2 == ksynth::Waveform ? shape.Waveform : shape.Strength;
+    }
+    note.Envelopes = instrument.Envelopes;
+    note.Osc2Detune = instrument.Osc2Detune;
+    return note;
+}

@@ -1,4 +1,5 @@
-// The window's own copy of the instrument and of the editor's selections.
+// The window's own copy of the instrument and of the editor's selections. Its
+// curves and envelopes are written through the InstrumentModel only.
 #pragma once
 
 #include <array>

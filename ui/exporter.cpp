@@ -16,6 +16,7 @@
 
 #include "audio/AudioDevice.h"
 #include "audio/SDLaudio.h"
+#include "ui/InstrumentModel.h"
 #include "ui/ukurvil.h"
 
 namespace {
@@ -80,15 +81,7 @@ soundexport::NoteChoice Exporter::NoteToExport() const {
 }
 
 ksynth::NoteInstrument Exporter::CurrentInstrument() const {
-    ksynth::NoteInstrument instrument;
-    for (unsigned curve = 0; curve < ksynth::CurveSlotCount; ++curve) {
-        const OscillatorShape& shape = form_->Store.OscillatorCurves[curve / 2];
-        instrument.Curves[curve] = curve % 2 == ksynth::Waveform ? shape.Waveform : shape.Strength;
-    }
-    instrument.Envelopes = form_->Store.Envelopes;
-    // The detune lives in voice 0 alone.
-    instrument.Osc2Detune = ksynth::Voices[0].Osc2Detune;
-    return instrument;
+    return NoteInstrumentOf(form_->Model->Value());
 }
 
 QString Exporter::ProposedPath() const {

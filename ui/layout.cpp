@@ -1,5 +1,5 @@
 // The window's layout: frame, fonts, every control's name, caption, place and
-// range, and which handler each one calls.
+// range. Which handler each control calls is the window's (ukurvil.cpp).
 #include "ui/layout.h"
 
 #include <algorithm>
@@ -21,9 +21,7 @@
 #include <QTextEdit>
 #include <QTextOption>
 
-#include "ui/keymap.h"
 #include "ui/logo.h"
-#include "ui/pianokey.h"
 #include "ui/ukurvil.h"
 #include "ui/widgets.h"
 
@@ -96,33 +94,21 @@ constexpr std::array<CurveColumn, CurveColumns> CurveColumnPlaces = {{
 }};
 constexpr int CurveBarWidth = 131;
 
-using ScrollHandler = void (TForm1::*)(QObject*, int);
-
-constexpr std::array<ScrollHandler, CurveBarCount> CurveHandlers = {
-    &TForm1::ScrollBar1Change,  &TForm1::ScrollBar2Change,  &TForm1::ScrollBar3Change,
-    &TForm1::ScrollBar4Change,  &TForm1::ScrollBar5Change,  &TForm1::ScrollBar6Change,
-    &TForm1::ScrollBar7Change,  &TForm1::ScrollBar8Change,  &TForm1::ScrollBar9Change,
-    &TForm1::ScrollBar10Change, &TForm1::ScrollBar11Change, &TForm1::ScrollBar12Change,
-    &TForm1::ScrollBar13Change, &TForm1::ScrollBar14Change, &TForm1::ScrollBar15Change,
-    &TForm1::ScrollBar16Change, &TForm1::ScrollBar17Change, &TForm1::ScrollBar18Change,
-};
-
 // The envelope rows on TabControl2, in the order of the envelope's bytes.
 struct EnvelopeRow {
     const char* suffix;   // of ScrollBar<suffix>, Label<suffix> and Caption<suffix>
     const char* caption;
     int captionLeft;
-    ScrollHandler handler;
 };
 constexpr std::array<EnvelopeRow, EnvelopeBarCount> EnvelopeRows = {{
-    {"As", "Step 1 Length", 6, &TForm1::ScrollBarAsChange},
-    {"Av", "Value", 40, &TForm1::ScrollBarAvChange},
-    {"Ds", "Step 2 Length", 6, &TForm1::ScrollBarDsChange},
-    {"Dv", "Value", 40, &TForm1::ScrollBarDvChange},
-    {"Ss", "Step 3 Length", 6, &TForm1::ScrollBarSsChange},
-    {"Sv", "Value", 40, &TForm1::ScrollBarSvScroll},
-    {"Rs", "Step 4 Length", 6, &TForm1::ScrollBarRsChange},
-    {"Rv", "Value", 40, &TForm1::ScrollBarRvChange},
+    {"As", "Step 1 Length", 6},
+    {"Av", "Value", 40},
+    {"Ds", "Step 2 Length", 6},
+    {"Dv", "Value", 40},
+    {"Ss", "Step 3 Length", 6},
+    {"Sv", "Value", 40},
+    {"Rs", "Step 4 Length", 6},
+    {"Rv", "Value", 40},
 }};
 constexpr int EnvelopeRowsTop = 24;
 
@@ -163,35 +149,8 @@ constexpr std::array<EffectRow, 15> EffectRows = {{
 }};
 constexpr int EffectRowsTop = 2;
 
-// Piano keys: Tag = 16 x octave offset + semitone.
-constexpr int TagsPerOffset = 16;
-constexpr std::array<const char*, SemitonesPerOctave> NoteNames = {"C", "CS", "D", "DS", "E", "F",
-                                                                   "FS", "G", "GS", "A", "AS", "B"};
-constexpr std::array<const char*, OctaveOffsets> OffsetNames = {"d", "0", "u"};
-// What a musician calls them, for tooltips and screen readers.
-constexpr std::array<const char*, SemitonesPerOctave> SpokenNoteNames = {"C", "C#", "D", "D#", "E", "F",
-                                                                         "F#", "G", "G#", "A", "A#", "B"};
-constexpr std::array<const char*, OctaveOffsets> SpokenOffsetNames = {"lower", "middle", "upper"};
-constexpr int WhiteKeysPerOctave = 7;
-constexpr int KeyboardLeft = 348;
-constexpr int KeyboardTop = 404;
-constexpr int WhiteKeyWidth = 15;
-constexpr int WhiteKeyHeight = 87;
-constexpr int BlackKeyWidth = 11;
-constexpr int BlackKeyHeight = 55;
-constexpr int BlackKeyShift = 9;   // from the left edge of the white key a semitone below
-
 // Below the keys, right of the oscillator tab control, to the page's bottom.
 constexpr QRect AudioStatusArea{KeyboardLeft, KeyboardTop + WhiteKeyHeight + 4, 315, 30};
-
-// Left edge of a key: white keys side by side in pitch order, black keys shifted
-// from their lower neighbour.
-constexpr int KeyLeft(int offset, int semitone) {
-    if (IsBlackKey(semitone)) return KeyLeft(offset, semitone - 1) + BlackKeyShift;
-    int whiteBelow = 0;
-    for (int s = 0; s < semitone; ++s) whiteBelow += IsBlackKey(s) ? 0 : 1;
-    return KeyboardLeft + WhiteKeyWidth * (WhiteKeysPerOctave * offset + whiteBelow);
-}
 
 void LoadFonts() {
     static bool loaded = false;
@@ -269,208 +228,115 @@ BarRowPlan SuffixRow(const QString& suffix, const QString& caption, int captionL
             "ScrollBar" + suffix, barLeft, SuffixBarWidth, range};
 }
 
-}  // namespace
-
-void TForm1::BuildWindow() {
-    LoadFonts();
-    setObjectName("Form1");
-    setWindowTitle("TONARE Wave Generator");
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(ClientWidth, ClientHeight);
-    setFont(PixelFont("Tahoma", 11));
-    // Every surface of the window shows the button face.
-    QPalette buttonFace = palette();
-    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
-    setPalette(buttonFace);
-
-    BuildTopRow();
-    PageControl2 = new PageControl(this);
-    PageControl2->setObjectName("PageControl2");
-    PageControl2->setGeometry(-1, 23, 674, 554);
-    TAbout = PageControl2->AddPage("TAbout", "About");
-    TPatt = PageControl2->AddPage("TPatt", "Pattern Editor");
-    TInst = PageControl2->AddPage("TInst", "Instrument Editor");
-    connect(PageControl2, &TabControl::Change, this, [this] { PageControl2Change(PageControl2); });
-    BuildAboutPage();
-    BuildInstrumentPage();
-
-    const QRect screenArea = screen()->geometry();
-    move(screenArea.center() - rect().center());
-}
-
-void TForm1::BuildTopRow() {
+void BuildTopRow(TForm1& form) {
     std::array<QPushButton*, TopRow.size()> buttons{};
     for (std::size_t i = 0; i < TopRow.size(); ++i) {
-        buttons[i] = new QPushButton(TopRow[i].caption, this);
+        buttons[i] = new QPushButton(TopRow[i].caption, &form);
         buttons[i]->setObjectName(TopRow[i].name);
         buttons[i]->setGeometry(TopRow[i].left, 0, TopButtonWidth, TopButtonHeight);
     }
-    Button1 = buttons[0];
-    Button2 = buttons[1];
-    Button3 = buttons[2];
-    Button4 = buttons[3];
-    Button5 = buttons[4];
-    Button6 = buttons[5];
-    // "Load", "Save" and "Play" stand for features still to come: no handlers.
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
-    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(Button5); });
-    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(Button6); });
-    Button5->setToolTip("Stop (Esc)");
+    form.Button1 = buttons[0];
+    form.Button2 = buttons[1];
+    form.Button3 = buttons[2];
+    form.Button4 = buttons[3];
+    form.Button5 = buttons[4];
+    form.Button6 = buttons[5];
+    form.Button5->setToolTip("Stop (Esc)");
 }
 
-void TForm1::BuildAboutPage() {
-    Image2 = new Image(TAbout);
-    Image2->setObjectName("Image2");
-    Image2->setGeometry(74, 48, 513, 161);
-    Image2->Picture = LogoImage();
+void BuildAboutPage(TForm1& form) {
+    QWidget* page = form.TAbout;
+    form.Image2 = new Image(page);
+    form.Image2->setObjectName("Image2");
+    form.Image2->setGeometry(74, 48, 513, 161);
+    form.Image2->Picture = LogoImage();
 
-    Memo1 = new QTextEdit(TAbout);
-    Memo1->setObjectName("Memo1");
-    Memo1->setGeometry(0, 288, TAbout->width(), 238);
-    Memo1->setFont(PixelFont("Courier New", 16, true));
-    Memo1->setReadOnly(true);
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setLineWrapMode(QTextEdit::NoWrap);
-    QPalette palette = Memo1->palette();
+    QTextEdit* memo = form.Memo1 = new QTextEdit(page);
+    memo->setObjectName("Memo1");
+    memo->setGeometry(0, 288, page->width(), 238);
+    memo->setFont(PixelFont("Courier New", 16, true));
+    memo->setReadOnly(true);
+    memo->setFrameShape(QFrame::NoFrame);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setLineWrapMode(QTextEdit::NoWrap);
+    QPalette palette = memo->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    Memo1->setPalette(palette);
+    memo->setPalette(palette);
     // Trailing spaces count in the centring, so the equally long lines align.
     QTextOption centred(Qt::AlignHCenter);
     centred.setWrapMode(QTextOption::NoWrap);
     centred.setFlags(QTextOption::IncludeTrailingSpaces);
-    Memo1->document()->setDefaultTextOption(centred);
-    Memo1->document()->setDocumentMargin(1);
+    memo->document()->setDefaultTextOption(centred);
+    memo->document()->setDocumentMargin(1);
     QStringList lines;
     for (const char* line : AboutLines) lines << line;
-    Memo1->setPlainText(lines.join('\n'));
+    memo->setPlainText(lines.join('\n'));
     // Courier New's lines are 18 pixels apart at this size; the stand-in font
     // would space them wider and push the last line out of the box.
     QTextBlockFormat lineSpacing;
     lineSpacing.setLineHeight(MemoLineHeight, QTextBlockFormat::FixedHeight);
-    QTextCursor all(Memo1->document());
+    QTextCursor all(memo->document());
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(lineSpacing);
 }
 
-void TForm1::BuildInstrumentPage() {
-    // Header row. ScrollBar19 ("Instrument") has no handler, so Label29 never changes.
-    constexpr int HeaderBarWidth = 196;
-    const BarRow instrument = MakeBarRow(
-        TInst, {"Label15", "Instrument", 8, "Label29", "   0", 82, "ScrollBar19", 117, HeaderBarWidth, ByteRange}, 5,
-        6);
-    Label29 = instrument.Value;
-    ScrollBar19 = instrument.Bar;
-    const BarRow detune = MakeBarRow(
-        TInst, {"Label17", "OSC2 Detune", 355, "LabelO2DT", "   0", 429, "ScrollBarO2DT", 464, HeaderBarWidth,
-                DetuneRange}, 6, 7);
-    LabelO2DT = detune.Value;
-    ScrollBarO2DT = detune.Bar;
-    connect(ScrollBarO2DT, &ScrollBar::Scroll, this,
-            [this](int position) { ScrollBarO2DTScroll(ScrollBarO2DT, position); });
+void BuildOscillatorTab(TForm1& form) {
+    form.TabControl1 = new TabControl(form.TInst, {"Oscillator 1", "Oscillator 2"});
+    form.TabControl1->setObjectName("TabControl1");
+    form.TabControl1->setGeometry(1, 24, 336, 490);
 
-    BuildOscillatorTab();
-    BuildEnvelopeTab();
-    BuildEffectPages();
-
-    RadioGroup1 = new RadioGroup("Octave", {"1", "2", "3", "4", "5", "6"}, TInst);
-    RadioGroup1->setObjectName("RadioGroup1");
-    RadioGroup1->setGeometry(348, 368, 315, 30);
-    connect(RadioGroup1, &RadioGroup::Click, this, [this] { RadioGroup1Click(RadioGroup1); });
-    for (int i = 0; i < OctaveItems; ++i) RadioGroup1->Item(i)->setToolTip(QString("Octave %1 (F%1)").arg(i + 1));
-
-    BuildKeyboard();
-
-    // The free strip below the keys, for the one line that explains silence.
-    AudioStatusLine = new QLabel(TInst);
-    AudioStatusLine->setObjectName("AudioStatusLine");
-    AudioStatusLine->setGeometry(AudioStatusArea);
-    AudioStatusLine->setWordWrap(true);
-    AudioStatusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    AudioStatusLine->hide();
-
-    BuildEditorMenu();
-}
-
-void TForm1::BuildEditorMenu() {
-    // A right click anywhere on the page outside the bars opens the one menu: no
-    // other control there has a menu of its own, so their context menu events
-    // come up to the page. A bar keeps every menu away (see ScrollBar).
-    editorMenu_ = new QMenu(this);
-    editorMenu_->setObjectName("EditorMenu");
-    TInst->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TInst, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { editorMenu_->popup(TInst->mapToGlobal(at)); });
-}
-
-void TForm1::BuildOscillatorTab() {
-    TabControl1 = new TabControl(TInst, {"Oscillator 1", "Oscillator 2"});
-    TabControl1->setObjectName("TabControl1");
-    TabControl1->setGeometry(1, 24, 336, 490);
-    connect(TabControl1, &TabControl::Change, this, [this] { TabControl1Change(TabControl1); });
-
-    Image1 = new Image(TabControl1);
-    Image1->setObjectName("Image1");
-    Image1->setGeometry(41, 33, 255, 255);
+    form.Image1 = new Image(form.TabControl1);
+    form.Image1->setObjectName("Image1");
+    form.Image1->setGeometry(41, 33, 255, 255);
 
     // ScrollBar1..9 and then ScrollBar10..18, each after its value label.
     for (int k = 0; k < CurveBarCount; ++k) {
         const int point = k % ksynth::CurvePointCount;
         const CurveColumn& column = CurveColumnPlaces[static_cast<std::size_t>(k / ksynth::CurvePointCount)];
         const int top = CurveRowTops[static_cast<std::size_t>(point)];
-        const BarRow row = MakeBarRow(TabControl1,
+        const BarRow row = MakeBarRow(form.TabControl1,
                                       {{}, {}, 0, QString("%1%2").arg(column.labelPrefix).arg(point + 1), "255",
                                        column.labelLeft, QString("ScrollBar%1").arg(k + 1), column.barLeft,
                                        CurveBarWidth, ByteRange},
                                       top, top + 1);
-        CurveLabels[static_cast<std::size_t>(k)] = row.Value;
-        CurveBars[static_cast<std::size_t>(k)] = row.Bar;
-        ScrollBar* bar = row.Bar;
-        const ScrollHandler handler = CurveHandlers[static_cast<std::size_t>(k)];
-        connect(bar, &ScrollBar::Scroll, this, [this, bar, handler](int position) { (this->*handler)(bar, position); });
+        form.CurveLabels[static_cast<std::size_t>(k)] = row.Value;
+        form.CurveBars[static_cast<std::size_t>(k)] = row.Bar;
     }
-    MakeLabel(TabControl1, "Label49", "Distortion Waveform", 32, 457, 99);
-    MakeLabel(TabControl1, "Label50", "Distortion Strength", 173, 457, 91);
+    MakeLabel(form.TabControl1, "Label49", "Distortion Waveform", 32, 457, 99);
+    MakeLabel(form.TabControl1, "Label50", "Distortion Strength", 173, 457, 91);
 }
 
-void TForm1::BuildEnvelopeTab() {
-    TabControl2 = new TabControl(TInst, {"Volume", "Oscillator 1", "Oscillator 2", "Pulsewidth", "Filter"});
-    TabControl2->setObjectName("TabControl2");
-    TabControl2->setGeometry(348, 24, 315, 192);
-    connect(TabControl2, &TabControl::Change, this, [this] { TabControl2Change(TabControl2); });
+void BuildEnvelopeTab(TForm1& form) {
+    form.TabControl2 = new TabControl(form.TInst, {"Volume", "Oscillator 1", "Oscillator 2", "Pulsewidth", "Filter"});
+    form.TabControl2->setObjectName("TabControl2");
+    form.TabControl2->setGeometry(348, 24, 315, 192);
 
     for (std::size_t k = 0; k < EnvelopeRows.size(); ++k) {
         const EnvelopeRow& plan = EnvelopeRows[k];
         const int top = EnvelopeRowsTop + RowPitch * static_cast<int>(k);
-        const BarRow row = MakeBarRow(TabControl2, SuffixRow(plan.suffix, plan.caption, plan.captionLeft, 80, 116,
-                                                             ByteRange),
-                                      top, top);
-        EnvelopeLabels[k] = row.Value;
-        EnvelopeBars[k] = row.Bar;
-        ScrollBar* bar = row.Bar;
-        const ScrollHandler handler = plan.handler;
-        connect(bar, &ScrollBar::Scroll, this, [this, bar, handler](int position) { (this->*handler)(bar, position); });
+        const BarRow row = MakeBarRow(form.TabControl2,
+                                      SuffixRow(plan.suffix, plan.caption, plan.captionLeft, 80, 116, ByteRange), top,
+                                      top);
+        form.EnvelopeLabels[k] = row.Value;
+        form.EnvelopeBars[k] = row.Bar;
     }
 
-    CheckBox1 = new QCheckBox("Invert", TabControl2);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox1->setGeometry(173, 170, 57, 17);
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(CheckBox1); });
-    CheckBox2 = new QCheckBox("Repeat", TabControl2);
-    CheckBox2->setObjectName("CheckBox2");
-    CheckBox2->setGeometry(236, 170, 65, 17);
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(CheckBox2); });
+    form.CheckBox1 = new QCheckBox("Invert", form.TabControl2);
+    form.CheckBox1->setObjectName("CheckBox1");
+    form.CheckBox1->setGeometry(173, 170, 57, 17);
+    form.CheckBox2 = new QCheckBox("Repeat", form.TabControl2);
+    form.CheckBox2->setObjectName("CheckBox2");
+    form.CheckBox2->setGeometry(236, 170, 65, 17);
 }
 
-void TForm1::BuildEffectPages() {
-    PageControl1 = new PageControl(TInst);
-    PageControl1->setObjectName("PageControl1");
-    PageControl1->setGeometry(348, 222, 315, 140);
+void BuildEffectPages(TForm1& form) {
+    form.PageControl1 = new PageControl(form.TInst);
+    form.PageControl1->setObjectName("PageControl1");
+    form.PageControl1->setGeometry(348, 222, 315, 140);
     std::array<QWidget*, EffectPages.size()> pages{};
     for (std::size_t p = 0; p < EffectPages.size(); ++p) {
-        pages[p] = PageControl1->AddPage(EffectPages[p].name, EffectPages[p].caption);
+        pages[p] = form.PageControl1->AddPage(EffectPages[p].name, EffectPages[p].caption);
     }
 
     std::array<int, EffectPages.size()> rowsOnPage{};
@@ -481,27 +347,81 @@ void TForm1::BuildEffectPages() {
     }
 }
 
-void TForm1::BuildKeyboard() {
-    // White keys first, so that every black key lies on top of its two white neighbours.
-    for (const bool black : {false, true}) {
-        for (int offset = 0; offset < OctaveOffsets; ++offset) {
-            for (int semitone = 0; semitone < SemitonesPerOctave; ++semitone) {
-                if (IsBlackKey(semitone) != black) continue;
-                auto* key = new PianoKey(TagsPerOffset * offset + semitone, TInst);
-                key->setObjectName(QString("Button") + NoteNames[static_cast<std::size_t>(semitone)] +
-                                   OffsetNames[static_cast<std::size_t>(offset)]);
-                key->setGeometry(KeyLeft(offset, semitone), KeyboardTop, black ? BlackKeyWidth : WhiteKeyWidth,
-                                 black ? BlackKeyHeight : WhiteKeyHeight);
-                key->setFocusPolicy(Qt::NoFocus);
-                const QString spoken = QString("%1, %2 octave")
-                                           .arg(SpokenNoteNames[static_cast<std::size_t>(semitone)],
-                                                SpokenOffsetNames[static_cast<std::size_t>(offset)]);
-                const QString keys = keymap::KeyNames(key->Tag);
-                key->setAccessibleName(spoken);
-                key->setToolTip(keys.isEmpty() ? spoken : QString("%1 (key %2)").arg(spoken, keys));
-                connect(key, &QPushButton::clicked, this, [this, key] { ButtonPlayNote(key); });
-                Keys[static_cast<std::size_t>(SemitonesPerOctave * offset + semitone)] = key;
-            }
-        }
+// A right click anywhere on the page outside the bars opens the one menu: no
+// other control there has a menu of its own, so their context menu events come
+// up to the page. A bar keeps every menu away (see ScrollBar).
+QMenu* BuildEditorMenu(TForm1& form) {
+    auto* menu = new QMenu(&form);
+    menu->setObjectName("EditorMenu");
+    QWidget* page = form.TInst;
+    page->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(page, &QWidget::customContextMenuRequested, menu,
+                     [menu, page](const QPoint& at) { menu->popup(page->mapToGlobal(at)); });
+    return menu;
+}
+
+void BuildInstrumentPage(TForm1& form) {
+    // Header row. ScrollBar19 ("Instrument") has no handler, so Label29 never changes.
+    constexpr int HeaderBarWidth = 196;
+    const BarRow instrument = MakeBarRow(
+        form.TInst, {"Label15", "Instrument", 8, "Label29", "   0", 82, "ScrollBar19", 117, HeaderBarWidth, ByteRange},
+        5, 6);
+    form.Label29 = instrument.Value;
+    form.ScrollBar19 = instrument.Bar;
+    const BarRow detune = MakeBarRow(
+        form.TInst, {"Label17", "OSC2 Detune", 355, "LabelO2DT", "   0", 429, "ScrollBarO2DT", 464, HeaderBarWidth,
+                     DetuneRange}, 6, 7);
+    form.LabelO2DT = detune.Value;
+    form.ScrollBarO2DT = detune.Bar;
+
+    BuildOscillatorTab(form);
+    BuildEnvelopeTab(form);
+    BuildEffectPages(form);
+
+    form.RadioGroup1 = new RadioGroup("Octave", {"1", "2", "3", "4", "5", "6"}, form.TInst);
+    form.RadioGroup1->setObjectName("RadioGroup1");
+    form.RadioGroup1->setGeometry(348, 368, 315, 30);
+    for (int i = 0; i < OctaveItems; ++i) {
+        form.RadioGroup1->Item(i)->setToolTip(QString("Octave %1 (F%1)").arg(i + 1));
     }
+
+    BuildKeyboard(form);
+
+    // The free strip below the keys, for the one line that explains silence.
+    form.AudioStatusLine = new QLabel(form.TInst);
+    form.AudioStatusLine->setObjectName("AudioStatusLine");
+    form.AudioStatusLine->setGeometry(AudioStatusArea);
+    form.AudioStatusLine->setWordWrap(true);
+    form.AudioStatusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    form.AudioStatusLine->hide();
+}
+
+}  // namespace
+
+void layout::BuildWindow(TForm1& form) {
+    LoadFonts();
+    form.setObjectName("Form1");
+    form.setWindowTitle("TONARE Wave Generator");
+    form.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    form.setFixedSize(ClientWidth, ClientHeight);
+    form.setFont(PixelFont("Tahoma", 11));
+    // Every surface of the window shows the button face.
+    QPalette buttonFace = form.palette();
+    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
+    form.setPalette(buttonFace);
+
+    BuildTopRow(form);
+    form.PageControl2 = new PageControl(&form);
+    form.PageControl2->setObjectName("PageControl2");
+    form.PageControl2->setGeometry(-1, 23, 674, 554);
+    form.TAbout = form.PageControl2->AddPage("TAbout", "About");
+    form.TPatt = form.PageControl2->AddPage("TPatt", "Pattern Editor");
+    form.TInst = form.PageControl2->AddPage("TInst", "Instrument Editor");
+    BuildAboutPage(form);
+    BuildInstrumentPage(form);
+    form.editorMenu_ = BuildEditorMenu(form);
+
+    const QRect screenArea = form.screen()->geometry();
+    form.move(screenArea.center() - form.rect().center());
 }

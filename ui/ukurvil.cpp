@@ -1,5 +1,6 @@
-// The main window's handlers: lifecycle, pages, note triggering, the computer
-// keyboard and MIDI, and the instrument editor's edits.
+// The main window's handlers and which control raises each: lifecycle, pages,
+// note triggering, the computer keyboard and MIDI, and the instrument editor's
+// edits, which go through the instrument model and into the history.
 #include "ui/ukurvil.h"
 
 #include <chrono>
@@ -16,6 +17,8 @@
 #include "audio/SDLaudio.h"
 #include "engine/ksynth.h"
 #include "ui/exporter.h"
+#include "ui/InstrumentModel.h"
+#include "ui/InstrumentView.h"
 #include "ui/history.h"
 #include "ui/keymap.h"
 #include "ui/pianokey.h"
@@ -27,9 +30,12 @@ using namespace layout;
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1() : QWidget(nullptr) {
-    BuildWindow();
+    layout::BuildWindow(*this);
+    Model = new InstrumentModel(Store, this);
+    View = new InstrumentView(this, Model);
     EditHistory = new History(this);
     NoteExporter = new Exporter(this);
+    ConnectHandlers();
     // Keys play wherever the focus is in this window, so the window sees them first.
     qApp->installEventFilter(this);
     FormCreate(this);
@@ -37,6 +43,50 @@ TForm1::TForm1() : QWidget(nullptr) {
 
 TForm1::~TForm1() {
     FormDestroy(this);
+}
+
+// ---- Which control raises which handler ------------------------------------
+
+namespace {
+
+using ScrollHandler = void (TForm1::*)(QObject*, int);
+
+constexpr std::array<ScrollHandler, CurveBarCount> CurveHandlers = {
+    &TForm1::ScrollBar1Change,  &TForm1::ScrollBar2Change,  &TForm1::ScrollBar3Change,
+    &TForm1::ScrollBar4Change,  &TForm1::ScrollBar5Change,  &TForm1::ScrollBar6Change,
+    &TForm1::ScrollBar7Change,  &TForm1::ScrollBar8Change,  &TForm1::ScrollBar9Change,
+    &TForm1::ScrollBar10Change, &TForm1::ScrollBar11Change, &TForm1::ScrollBar12Change,
+    &TForm1::ScrollBar13Change, &TForm1::ScrollBar14Change, &TForm1::ScrollBar15Change,
+    &TForm1::ScrollBar16Change, &TForm1::ScrollBar17Change, &TForm1::ScrollBar18Change,
+};
+
+constexpr std::array<ScrollHandler, EnvelopeBarCount> EnvelopeHandlers = {
+    &TForm1::ScrollBarAsChange, &TForm1::ScrollBarAvChange, &TForm1::ScrollBarDsChange,
+    &TForm1::ScrollBarDvChange, &TForm1::ScrollBarSsChange, &TForm1::ScrollBarSvScroll,
+    &TForm1::ScrollBarRsChange, &TForm1::ScrollBarRvChange,
+};
+
+}  // namespace
+
+void TForm1::ConnectHandlers() {
+    // "Load", "Save" and "Play", ScrollBar19 and the effect pages stand for
+    // features still to come: no handlers.
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(Button5); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(Button6); });
+    connect(PageControl2, &TabControl::Change, this, [this] { PageControl2Change(PageControl2); });
+    connect(ScrollBarO2DT, &ScrollBar::Scroll, this, [this](int position) { ScrollBarO2DTScroll(ScrollBarO2DT, position); });
+    connect(TabControl1, &TabControl::Change, this, [this] { TabControl1Change(TabControl1); });
+    connect(TabControl2, &TabControl::Change, this, [this] { TabControl2Change(TabControl2); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(CheckBox1); });
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(CheckBox2); });
+    connect(RadioGroup1, &RadioGroup::Click, this, [this] { RadioGroup1Click(RadioGroup1); });
+    const auto connectBar = [this](ScrollBar* bar, ScrollHandler handler) {
+        connect(bar, &ScrollBar::Scroll, this, [this, bar, handler](int position) { (this->*handler)(bar, position); });
+    };
+    for (std::size_t k = 0; k < CurveBars.size(); ++k) connectBar(CurveBars[k], CurveHandlers[k]);
+    for (std::size_t k = 0; k < EnvelopeBars.size(); ++k) connectBar(EnvelopeBars[k], EnvelopeHandlers[k]);
+    for (PianoKey* key : Keys) connect(key, &QPushButton::clicked, this, [this, key] { ButtonPlayNote(key); });
 }
 
 // ---- Lifecycle and pages -------------------------------------------------------
@@ -71,25 +121,15 @@ void OpenAudio(TForm1* form) {
 }  // namespace
 
 void TForm1::FormCreate(QObject*) {
-    Store.OscillatorCurves = DefaultOscillatorCurves;
-    Store.Envelopes = DefaultEnvelopes;
+    // Both oscillators' curves go to voice 0; the page shows oscillator 1 and the
+    // "Volume" envelope, matching the tabs.
+    Model->SetInstrument(DefaultInstrument);
 
     // Both voices select instrument slot 0, so slot 0 gets each envelope twice.
     for (uint8_t e = 0; e < ksynth::EnvelopeCount; ++e) {
         ksynth::LoadEnvelope(0, e, Store.Envelopes[e]);
         ksynth::LoadEnvelope(1, e, Store.Envelopes[e]);
     }
-
-    // Refreshing oscillator 2 first sends its curves to the voice too; the page
-    // then ends on oscillator 1 and the "Volume" envelope, matching the tabs.
-    Store.OscillatorTab = 1;
-    Store.EnvelopeTab = 1;
-    RefreshOscillatorPage();
-    RefreshEnvelopePage();
-    Store.OscillatorTab = 0;
-    Store.EnvelopeTab = 0;
-    RefreshOscillatorPage();
-    RefreshEnvelopePage();
 
     // The device opens off the window thread: a frozen sound server must not
     // keep the window from showing.
@@ -110,14 +150,17 @@ void TForm1::PageControl2Change(QObject*) {
 }
 
 void TForm1::Button1Click(QObject*) {
-    const OscillatorShape before = Store.OscillatorCurves[Store.OscillatorTab];
+    const int oscillator = Store.OscillatorTab;
+    const OscillatorShape before = Model->Oscillator(oscillator);
+    // The bytes alternate waveform point, strength point, from point 0 on.
     std::uniform_int_distribution<int> randomByte(0, 255);
-    for (int point = 0; point < ksynth::CurvePointCount; ++point) {
-        SetShapePoint(0, point, randomByte(Random), true);
-        SetShapePoint(1, point, randomByte(Random), true);
+    OscillatorShape shape{};
+    for (std::size_t point = 0; point < ksynth::CurvePointCount; ++point) {
+        shape.Waveform[point] = static_cast<uint8_t>(randomByte(Random));
+        shape.Strength[point] = static_cast<uint8_t>(randomByte(Random));
     }
-    RefreshOscillatorPage();
-    EditHistory->NewEdited(before, Store.OscillatorCurves[Store.OscillatorTab]);
+    Model->SetOscillator(oscillator, shape);
+    EditHistory->NewEdited(oscillator, before, shape);
 }
 
 void TForm1::Button5Click(QObject*) {
@@ -236,38 +279,73 @@ void TForm1::ShowSoundingKey(PianoKey* key) {
 
 // ---- Instrument editing --------------------------------------------------------
 
-void TForm1::CurveBarChange(int bar, int position) {
-    const int row = bar / ksynth::CurvePointCount;
-    const int point = bar % ksynth::CurvePointCount;
-    const OscillatorShape& shape = Store.OscillatorCurves[Store.OscillatorTab];
-    const uint8_t& stored = (row == 0 ? shape.Waveform : shape.Strength)[point];
-    const uint8_t before = stored;
-    CurveLabels[bar]->setText(SetShapePoint(row, point, position, true));
-    EditHistory->CurvePointEdited(bar, before, stored, CurveBars[bar]->Gesture());
-}
+void TForm1::ScrollBar1Change(QObject*, int ScrollPos) { CurveBarChange(0, ScrollPos); }
+void TForm1::ScrollBar2Change(QObject*, int ScrollPos) { CurveBarChange(1, ScrollPos); }
+void TForm1::ScrollBar3Change(QObject*, int ScrollPos) { CurveBarChange(2, ScrollPos); }
+void TForm1::ScrollBar4Change(QObject*, int ScrollPos) { CurveBarChange(3, ScrollPos); }
+void TForm1::ScrollBar5Change(QObject*, int ScrollPos) { CurveBarChange(4, ScrollPos); }
+void TForm1::ScrollBar6Change(QObject*, int ScrollPos) { CurveBarChange(5, ScrollPos); }
+void TForm1::ScrollBar7Change(QObject*, int ScrollPos) { CurveBarChange(6, ScrollPos); }
+void TForm1::ScrollBar8Change(QObject*, int ScrollPos) { CurveBarChange(7, ScrollPos); }
+void TForm1::ScrollBar9Change(QObject*, int ScrollPos) { CurveBarChange(8, ScrollPos); }
+void TForm1::ScrollBar10Change(QObject*, int ScrollPos) { CurveBarChange(9, ScrollPos); }
+void TForm1::ScrollBar11Change(QObject*, int ScrollPos) { CurveBarChange(10, ScrollPos); }
+void TForm1::ScrollBar12Change(QObject*, int ScrollPos) { CurveBarChange(11, ScrollPos); }
+void TForm1::ScrollBar13Change(QObject*, int ScrollPos) { CurveBarChange(12, ScrollPos); }
+void TForm1::ScrollBar14Change(QObject*, int ScrollPos) { CurveBarChange(13, ScrollPos); }
+void TForm1::ScrollBar15Change(QObject*, int ScrollPos) { CurveBarChange(14, ScrollPos); }
+void TForm1::ScrollBar16Change(QObject*, int ScrollPos) { CurveBarChange(15, ScrollPos); }
+void TForm1::ScrollBar17Change(QObject*, int ScrollPos) { CurveBarChange(16, ScrollPos); }
+void TForm1::ScrollBar18Change(QObject*, int ScrollPos) { CurveBarChange(17, ScrollPos); }
 
-void TForm1::EnvelopeBarChange(int index, int position) {
-    const uint8_t before = Store.Envelopes[Store.EnvelopeTab].*ksynth::EnvelopeFields[index];
-    EnvelopeLabels[index]->setText(SetEnvelopeParam(index, static_cast<uint8_t>(position)));
-    EditHistory->EnvelopeByteEdited(index, before, static_cast<uint8_t>(position), EnvelopeBars[index]->Gesture());
-}
+void TForm1::ScrollBarAsChange(QObject*, int ScrollPos) { EnvelopeBarChange(0, ScrollPos); }
+void TForm1::ScrollBarAvChange(QObject*, int ScrollPos) { EnvelopeBarChange(1, ScrollPos); }
+void TForm1::ScrollBarDsChange(QObject*, int ScrollPos) { EnvelopeBarChange(2, ScrollPos); }
+void TForm1::ScrollBarDvChange(QObject*, int ScrollPos) { EnvelopeBarChange(3, ScrollPos); }
+void TForm1::ScrollBarSsChange(QObject*, int ScrollPos) { EnvelopeBarChange(4, ScrollPos); }
+void TForm1::ScrollBarSvScroll(QObject*, int ScrollPos) { EnvelopeBarChange(5, ScrollPos); }
+void TForm1::ScrollBarRsChange(QObject*, int ScrollPos) { EnvelopeBarChange(6, ScrollPos); }
+void TForm1::ScrollBarRvChange(QObject*, int ScrollPos) { EnvelopeBarChange(7, ScrollPos); }
 
 void TForm1::CheckBox1Click(QObject*) {
-    Store.Envelopes[Store.EnvelopeTab].Invert = CheckBox1->isChecked() ? 255 : 0;
-    EditHistory->EnvelopeBoxEdited(History::Invert, CheckBox1->isChecked());
+    EnvelopeBoxClick(InstrumentModel::InvertByte, CheckBox1->isChecked());
 }
 
 void TForm1::CheckBox2Click(QObject*) {
-    Store.Envelopes[Store.EnvelopeTab].Repeat = CheckBox2->isChecked() ? 255 : 0;
-    EditHistory->EnvelopeBoxEdited(History::Repeat, CheckBox2->isChecked());
+    EnvelopeBoxClick(InstrumentModel::RepeatByte, CheckBox2->isChecked());
+}
+
+void TForm1::CurveBarChange(int bar, int position) {
+    const int oscillator = Store.OscillatorTab;
+    const int row = bar / ksynth::CurvePointCount;
+    const int point = bar % ksynth::CurvePointCount;
+    const uint8_t before = Model->CurvePoint(oscillator, row, point);
+    const auto after = static_cast<uint8_t>(position);
+    Model->SetCurvePoint(oscillator, row, point, after);
+    EditHistory->CurvePointEdited(oscillator, bar, before, after, CurveBars[bar]->Gesture());
+}
+
+void TForm1::EnvelopeBarChange(int byte, int position) {
+    const int envelope = Store.EnvelopeTab;
+    const uint8_t before = Model->EnvelopeByte(envelope, byte);
+    const auto after = static_cast<uint8_t>(position);
+    Model->SetEnvelopeByte(envelope, byte, after);
+    EditHistory->EnvelopeByteEdited(envelope, byte, before, after, EnvelopeBars[byte]->Gesture());
+}
+
+void TForm1::EnvelopeBoxClick(int byte, bool checked) {
+    const int envelope = Store.EnvelopeTab;
+    const uint8_t before = Model->EnvelopeByte(envelope, byte);
+    const uint8_t after = checked ? BoxChecked : BoxUnchecked;
+    Model->SetEnvelopeByte(envelope, byte, after);
+    EditHistory->EnvelopeByteEdited(envelope, byte, before, after, 0);
 }
 
 void TForm1::ScrollBarO2DTScroll(QObject*, int ScrollPos) {
-    // The detune lives in voice 0 alone; the store keeps no copy of it.
-    const int8_t before = ksynth::Voices[0].Osc2Detune;
-    LabelO2DT->setText(FormatValue(ScrollPos));
-    ksynth::Voices[0].Osc2Detune = static_cast<int8_t>(ScrollPos);
-    EditHistory->DetuneEdited(before, static_cast<int8_t>(ScrollPos), ScrollBarO2DT->Gesture());
+    const int8_t before = Model->Osc2Detune();
+    const auto after = static_cast<int8_t>(ScrollPos);
+    Model->SetOsc2Detune(after);
+    EditHistory->DetuneEdited(before, after, ScrollBarO2DT->Gesture());
 }
 
 void TForm1::TabControl1Change(QObject*) {
@@ -280,39 +358,26 @@ void TForm1::TabControl2Change(QObject*) {
     RefreshEnvelopePage();
 }
 
-QString TForm1::SetShapePoint(int row, int point, int value, bool redraw) {
-    const auto byte = static_cast<uint8_t>(value);
-    OscillatorShape& shape = Store.OscillatorCurves[Store.OscillatorTab];
-    (row == 0 ? shape.Waveform : shape.Strength)[point] = byte;
-    ksynth::Voices[Store.VoiceIndex].Curve(Store.OscillatorTab, row)[point] = byte;
-    const QString text = FormatValue(byte);
-    if (redraw) DrawPreview();
-    return text;
+void TForm1::SelectOscillatorTab(int oscillator) {
+    if (TabControl1->TabIndex() == oscillator) return;
+    TabControl1->SetTabIndex(oscillator);
+    TabControl1Change(TabControl1);
 }
 
-QString TForm1::SetEnvelopeParam(int index, uint8_t value) {
-    Store.Envelopes[Store.EnvelopeTab].*ksynth::EnvelopeFields[index] = value;
-    return FormatValue(value);
+void TForm1::SelectEnvelopeTab(int envelope) {
+    if (TabControl2->TabIndex() == envelope) return;
+    TabControl2->SetTabIndex(envelope);
+    TabControl2Change(TabControl2);
 }
 
 void TForm1::RefreshOscillatorPage() {
-    for (int k = 0; k < CurveBarCount; ++k) {
-        const OscillatorShape& shape = Store.OscillatorCurves[Store.OscillatorTab];
-        const int row = k / ksynth::CurvePointCount;
-        const int point = k % ksynth::CurvePointCount;
-        CurveBars[k]->setValue((row == 0 ? shape.Waveform : shape.Strength)[point]);
-        CurveLabels[k]->setText(SetShapePoint(row, point, CurveBars[k]->value(), false));
-    }
-    DrawPreview();
+    const int oscillator = Store.OscillatorTab;
+    const OscillatorShape shape = Model->Oscillator(oscillator);
+    Model->SetOscillator(oscillator, shape);
 }
 
 void TForm1::RefreshEnvelopePage() {
-    for (int k = 0; k < EnvelopeBarCount; ++k) {
-        EnvelopeBars[k]->setValue(Store.Envelopes[Store.EnvelopeTab].*ksynth::EnvelopeFields[k]);
-        EnvelopeLabels[k]->setText(SetEnvelopeParam(k, static_cast<uint8_t>(EnvelopeBars[k]->value())));
-    }
-    CheckBox1->setChecked(Store.Envelopes[Store.EnvelopeTab].Invert != 0);
-    CheckBox2->setChecked(Store.Envelopes[Store.EnvelopeTab].Repeat != 0);
+    View->ShowEnvelopePage();
 }
 
 void TForm1::DrawPreview() {

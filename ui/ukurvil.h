@@ -1,5 +1,6 @@
-// The main window: the instrument editor's handlers and note triggering from
-// the piano keys. Its layout is built in layout.cpp.
+// The main window: its controls, the store, and its handlers for the lifecycle,
+// note triggering and the instrument editor. The controls are built by
+// layout.cpp; the instrument's values live in the InstrumentModel.
 #pragma once
 
 #include <array>
@@ -14,6 +15,9 @@
 #include "ui/layout.h"
 
 class Exporter;
+class InstrumentModel;
+class InstrumentView;
+struct InstrumentChange;
 class QCheckBox;
 class History;
 class QKeyEvent;
@@ -72,34 +76,34 @@ public:
     Exporter* NoteExporter = nullptr;
 
     // The 18 curve bars: ScrollBar1..9 edit the Waveform points, 10..18 the Strength points.
-    void ScrollBar1Change(QObject*, int ScrollPos) { CurveBarChange(0, ScrollPos); }
-    void ScrollBar2Change(QObject*, int ScrollPos) { CurveBarChange(1, ScrollPos); }
-    void ScrollBar3Change(QObject*, int ScrollPos) { CurveBarChange(2, ScrollPos); }
-    void ScrollBar4Change(QObject*, int ScrollPos) { CurveBarChange(3, ScrollPos); }
-    void ScrollBar5Change(QObject*, int ScrollPos) { CurveBarChange(4, ScrollPos); }
-    void ScrollBar6Change(QObject*, int ScrollPos) { CurveBarChange(5, ScrollPos); }
-    void ScrollBar7Change(QObject*, int ScrollPos) { CurveBarChange(6, ScrollPos); }
-    void ScrollBar8Change(QObject*, int ScrollPos) { CurveBarChange(7, ScrollPos); }
-    void ScrollBar9Change(QObject*, int ScrollPos) { CurveBarChange(8, ScrollPos); }
-    void ScrollBar10Change(QObject*, int ScrollPos) { CurveBarChange(9, ScrollPos); }
-    void ScrollBar11Change(QObject*, int ScrollPos) { CurveBarChange(10, ScrollPos); }
-    void ScrollBar12Change(QObject*, int ScrollPos) { CurveBarChange(11, ScrollPos); }
-    void ScrollBar13Change(QObject*, int ScrollPos) { CurveBarChange(12, ScrollPos); }
-    void ScrollBar14Change(QObject*, int ScrollPos) { CurveBarChange(13, ScrollPos); }
-    void ScrollBar15Change(QObject*, int ScrollPos) { CurveBarChange(14, ScrollPos); }
-    void ScrollBar16Change(QObject*, int ScrollPos) { CurveBarChange(15, ScrollPos); }
-    void ScrollBar17Change(QObject*, int ScrollPos) { CurveBarChange(16, ScrollPos); }
-    void ScrollBar18Change(QObject*, int ScrollPos) { CurveBarChange(17, ScrollPos); }
+    void ScrollBar1Change(QObject* Sender, int ScrollPos);
+    void ScrollBar2Change(QObject* Sender, int ScrollPos);
+    void ScrollBar3Change(QObject* Sender, int ScrollPos);
+    void ScrollBar4Change(QObject* Sender, int ScrollPos);
+    void ScrollBar5Change(QObject* Sender, int ScrollPos);
+    void ScrollBar6Change(QObject* Sender, int ScrollPos);
+    void ScrollBar7Change(QObject* Sender, int ScrollPos);
+    void ScrollBar8Change(QObject* Sender, int ScrollPos);
+    void ScrollBar9Change(QObject* Sender, int ScrollPos);
+    void ScrollBar10Change(QObject* Sender, int ScrollPos);
+    void ScrollBar11Change(QObject* Sender, int ScrollPos);
+    void ScrollBar12Change(QObject* Sender, int ScrollPos);
+    void ScrollBar13Change(QObject* Sender, int ScrollPos);
+    void ScrollBar14Change(QObject* Sender, int ScrollPos);
+    void ScrollBar15Change(QObject* Sender, int ScrollPos);
+    void ScrollBar16Change(QObject* Sender, int ScrollPos);
+    void ScrollBar17Change(QObject* Sender, int ScrollPos);
+    void ScrollBar18Change(QObject* Sender, int ScrollPos);
 
     // The 8 envelope bars, in the order of the envelope's bytes.
-    void ScrollBarAsChange(QObject*, int ScrollPos) { EnvelopeBarChange(0, ScrollPos); }
-    void ScrollBarAvChange(QObject*, int ScrollPos) { EnvelopeBarChange(1, ScrollPos); }
-    void ScrollBarDsChange(QObject*, int ScrollPos) { EnvelopeBarChange(2, ScrollPos); }
-    void ScrollBarDvChange(QObject*, int ScrollPos) { EnvelopeBarChange(3, ScrollPos); }
-    void ScrollBarSsChange(QObject*, int ScrollPos) { EnvelopeBarChange(4, ScrollPos); }
-    void ScrollBarSvScroll(QObject*, int ScrollPos) { EnvelopeBarChange(5, ScrollPos); }
-    void ScrollBarRsChange(QObject*, int ScrollPos) { EnvelopeBarChange(6, ScrollPos); }
-    void ScrollBarRvChange(QObject*, int ScrollPos) { EnvelopeBarChange(7, ScrollPos); }
+    void ScrollBarAsChange(QObject* Sender, int ScrollPos);
+    void ScrollBarAvChange(QObject* Sender, int ScrollPos);
+    void ScrollBarDsChange(QObject* Sender, int ScrollPos);
+    void ScrollBarDvChange(QObject* Sender, int ScrollPos);
+    void ScrollBarSsChange(QObject* Sender, int ScrollPos);
+    void ScrollBarSvScroll(QObject* Sender, int ScrollPos);
+    void ScrollBarRsChange(QObject* Sender, int ScrollPos);
+    void ScrollBarRvChange(QObject* Sender, int ScrollPos);
 
     void CheckBox1Click(QObject* Sender);   // "Invert"
     void CheckBox2Click(QObject* Sender);   // "Repeat"
@@ -107,20 +111,24 @@ public:
     void TabControl1Change(QObject* Sender);
     void TabControl2Change(QObject* Sender);
 
-    // What the curve and envelope bars' handlers do, bar 0..17 and index 0..7.
-    void CurveBarChange(int bar, int position);
-    void EnvelopeBarChange(int index, int position);
+    // Selects a tab as a click on it would, running its handler; nothing when it
+    // is already selected.
+    void SelectOscillatorTab(int oscillator);
+    void SelectEnvelopeTab(int envelope);
 
-    // Editing operations behind the handlers.
-    QString SetShapePoint(int row, int point, int value, bool redraw);
-    QString SetEnvelopeParam(int index, uint8_t value);
+    // Sends the shown oscillator's 18 points to the engine again, which shows
+    // them on the bars, their labels and the preview.
     void RefreshOscillatorPage();
+    // Shows the selected envelope on its 8 bars, their labels and the two boxes.
     void RefreshEnvelopePage();
+    // Repaints Image1 from the selected oscillator's curves.
     void DrawPreview();
     // The value labels' text: the number right-aligned in 4 characters.
     static QString FormatValue(int value);
 
     ParameterStore Store{};
+    InstrumentModel* Model = nullptr;   // the instrument's values: every edit goes through it
+    InstrumentView* View = nullptr;     // the editor's controls, following the model
     History* EditHistory = nullptr;   // every edit's undo step; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y
     std::mt19937 Random;   // "New" draws its bytes from here; seeded at creation
 
@@ -162,16 +170,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // layout.cpp
-    void BuildWindow();
-    void BuildTopRow();
-    void BuildAboutPage();
-    void BuildInstrumentPage();
-    void BuildOscillatorTab();
-    void BuildEnvelopeTab();
-    void BuildEffectPages();
-    void BuildKeyboard();
-    void BuildEditorMenu();
+    // Which control raises which handler.
+    void ConnectHandlers();
+    // What the curve and envelope bars' handlers do, bar 0..17 and byte 0..7.
+    void CurveBarChange(int bar, int position);
+    void EnvelopeBarChange(int byte, int position);
+    void EnvelopeBoxClick(int byte, bool checked);
+
+    friend void layout::BuildWindow(TForm1& form);
     QMenu* editorMenu_ = nullptr;
 
     // Timestamps of the last release of each held-down key: X repeats a held key

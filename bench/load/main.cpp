@@ -151,7 +151,7 @@ std::size_t FirstSounding(const std::vector<uint32_t>& frames) {
 // keeps only the block's start.
 std::vector<uint32_t> Render(std::size_t frames, std::size_t callbackBytes) {
     PlayDefaultA440Offline();
-    ksynth::EnvelopeParams volume = DefaultInstrumentEnvelopes[0];
+    ksynth::EnvelopeParams volume = DefaultEnvelopes[0];
     volume.Repeat = 255;
     ksynth::LoadEnvelope(0, 0, volume);
     const std::size_t BlockBytes = static_cast<std::size_t>(ksynth::FramesPerCallback) * FrameBytes;

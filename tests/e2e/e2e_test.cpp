@@ -153,7 +153,7 @@ TEST_F(EndToEnd, ComputerKeysPlayOneNoteEachAndEscapeStops) {
     ASSERT_GE(at, 1u) << "Q did not play its note";
 
     // Y starts once, at a block boundary, from where Q left the voice.
-    ksynth::StartNote(ksynth::NoteToPhaseStep(ksynth::NoteTable[9], 1), DefaultInstrumentEnvelopes);
+    ksynth::StartNote(ksynth::NoteToPhaseStep(ksynth::NoteTable[9], 1), DefaultEnvelopes);
     const std::size_t yStart = at;
     QByteArray expected = RenderBlock();
     while (at < heard.size() && heard[at] == expected) {

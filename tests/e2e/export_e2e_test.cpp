@@ -96,7 +96,7 @@ TEST_F(ExportEndToEnd, KeyCtrlETypedNameAndEnterWriteTheNote) {
     ASSERT_EQ(file.Info.frames, Frames);
     ksynth::BuildTables();
     const std::vector<int16_t> expected =
-        export_support::KeyPressFrames(export_support::DefaultInstrument(), ksynth::FrequencyTable[440], Frames);
+        export_support::KeyPressFrames(export_support::DefaultNoteInstrument(), ksynth::FrequencyTable[440], Frames);
     EXPECT_TRUE(file.Samples == expected);
 }
 

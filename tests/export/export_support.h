@@ -15,6 +15,7 @@
 
 #include "engine/ksynth.h"
 #include "engine/offline.h"
+#include "instrument/Instrument.h"
 
 namespace export_support {
 
@@ -55,23 +56,9 @@ private:
     std::filesystem::path path_;
 };
 
-// The instrument a new window starts with: the editor's default curves and envelopes.
-inline NoteInstrument DefaultInstrument() {
-    NoteInstrument instrument;
-    instrument.Curves = {{
-        {255, 0, 255, 0, 255, 0, 255, 0, 255},
-        {255, 255, 255, 255, 255, 255, 255, 255, 255},
-        {0, 128, 128, 128, 0, 128, 0, 255, 0},
-        {255, 255, 255, 255, 255, 255, 255, 255, 255},
-    }};
-    instrument.Envelopes = {{
-        {0, 255, 80, 0, 0, 0, 0, 0, 0, 0},
-        {0, 255, 128, 0, 0, 0, 0, 0, 0, 0},
-        {0, 255, 0, 0, 0, 0, 0, 0, 0, 0},
-        {96, 255, 0, 0, 0, 0, 0, 0, 0, 0},
-        {0, 192, 80, 0, 0, 0, 0, 0, 0, 0},
-    }};
-    return instrument;
+// The instrument a new window starts with, as the offline render takes it.
+inline NoteInstrument DefaultNoteInstrument() {
+    return NoteInstrumentOf(::DefaultInstrument);
 }
 
 // The first `frames` frames a key press plays right after program start: the

@@ -41,7 +41,7 @@ TEST_P(ExactSamples, FileHoldsTheFirstKeyPressRenderAndTheLiveStateStays) {
     const InstrumentCase& c = GetParam();
     ScratchFolder folder;
     ASSERT_TRUE(folder.Valid());
-    NoteInstrument instrument = DefaultInstrument();
+    NoteInstrument instrument = DefaultNoteInstrument();
     c.edit(instrument);
 
     SetUpLiveNote();
@@ -105,7 +105,7 @@ class LengthRule : public testing::TestWithParam<LengthCase> {};
 
 TEST_P(LengthRule, FramesAreTicksTimes882) {
     BuildTables();
-    NoteInstrument instrument = DefaultInstrument();
+    NoteInstrument instrument = DefaultNoteInstrument();
     GetParam().edit(instrument);
     EXPECT_EQ(NoteTicks(instrument.Envelopes), GetParam().ticks);
     EXPECT_EQ(NoteFrames(instrument.Envelopes), GetParam().ticks * 882u);
@@ -152,7 +152,7 @@ TEST_P(SilentNote, WritesNothing) {
     BuildTables();
     ScratchFolder folder;
     ASSERT_TRUE(folder.Valid());
-    NoteInstrument instrument = DefaultInstrument();
+    NoteInstrument instrument = DefaultNoteInstrument();
     instrument.Envelopes[0] = GetParam().volume;
     const std::vector<int16_t> samples = RenderNote(instrument, A4, Unguarded);
     const ExportResult result = WriteNote(samples, A4, (folder.Path() / "silent.wav").string(), FileFormat::Wav);
@@ -173,7 +173,7 @@ TEST(FileFormats, WavAndFlacDecodeTheSameWithTheirHeadersAndTags) {
     BuildTables();
     ScratchFolder folder;
     ASSERT_TRUE(folder.Valid());
-    NoteInstrument instrument = DefaultInstrument();
+    NoteInstrument instrument = DefaultNoteInstrument();
     instrument.Envelopes[0].Repeat = 255;
     const NoteChoice cSharp2{1, 2};
     const std::vector<int16_t> samples = RenderNote(instrument, cSharp2, Unguarded);
@@ -238,12 +238,12 @@ TEST(FileFormats, AnExistingFileIsReplacedWhole) {
     ASSERT_TRUE(folder.Valid());
     const auto path = folder.Path() / "note.wav";
     const std::vector<int16_t> longer = RenderNote([] {
-        NoteInstrument i = DefaultInstrument();
+        NoteInstrument i = DefaultNoteInstrument();
         i.Envelopes[0].Repeat = 255;
         return i;
     }(), A4, Unguarded);
     ASSERT_EQ(WriteNote(longer, A4, path.string(), FileFormat::Wav).Outcome, ExportOutcome::Written);
-    const std::vector<int16_t> shorter = RenderNote(DefaultInstrument(), A4, Unguarded);
+    const std::vector<int16_t> shorter = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
     ASSERT_EQ(WriteNote(shorter, A4, path.string(), FileFormat::Wav).Outcome, ExportOutcome::Written);
     EXPECT_TRUE(ReadSoundFile(path).Samples == shorter);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"note.wav"});
@@ -292,7 +292,7 @@ TEST_P(UnwritablePath, GivesTheSystemsReasonAndLeavesNothing) {
     ASSERT_TRUE(folder.Valid());
     const UnwritableCase& c = GetParam();
     const std::filesystem::path target = c.target(folder.Path());
-    const std::vector<int16_t> samples = RenderNote(DefaultInstrument(), A4, Unguarded);
+    const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
     const auto write = [&] {
         const ExportResult result = WriteNote(samples, A4, target.string(), FileFormat::Flac);
         return result.Outcome == ExportOutcome::WriteFailed ? result.Reason : std::string("written");

@@ -28,7 +28,7 @@ TEST(LiveNote, SoundsOnUnchangedWhileNotesAreExported) {
     ASSERT_TRUE(disk_audio::WaitForFileBytes(file, 4 * BlockBytes));
 
     // The longest note, exported again and again while the device plays.
-    ksynth::NoteInstrument instrument = export_support::DefaultInstrument();
+    ksynth::NoteInstrument instrument = export_support::DefaultNoteInstrument();
     instrument.Envelopes[3] = {255, 1, 255, 2, 255, 3, 255, 4, 0, 0};
     instrument.Envelopes[0].Repeat = 255;
     const soundexport::NoteChoice note{9, 4};

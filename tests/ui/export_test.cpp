@@ -33,7 +33,7 @@ struct MessageProbe {
 };
 
 ksynth::NoteInstrument StartInstrument() {
-    ksynth::NoteInstrument instrument = export_support::DefaultInstrument();
+    ksynth::NoteInstrument instrument = export_support::DefaultNoteInstrument();
     return instrument;
 }
 

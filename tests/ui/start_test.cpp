@@ -6,6 +6,24 @@
 
 #include "tests/ui/ui_fixture.h"
 
+namespace {
+
+// The default instrument written out by hand rather than taken from
+// instrument/Instrument.h, which this test checks.
+const std::array<OscillatorShape, 2> ManualCurves = {{
+    {{255, 0, 255, 0, 255, 0, 255, 0, 255}, {255, 255, 255, 255, 255, 255, 255, 255, 255}},
+    {{0, 128, 128, 128, 0, 128, 0, 255, 0}, {255, 255, 255, 255, 255, 255, 255, 255, 255}},
+}};
+const std::array<ksynth::EnvelopeParams, 5> ManualEnvelopes = {{
+    {0, 255, 80, 0, 0, 0, 0, 0, 0, 0},
+    {0, 255, 128, 0, 0, 0, 0, 0, 0, 0},
+    {0, 255, 0, 0, 0, 0, 0, 0, 0, 0},
+    {96, 255, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 192, 80, 0, 0, 0, 0, 0, 0, 0},
+}};
+
+}  // namespace
+
 class StartTest : public QObject {
     Q_OBJECT
 
@@ -16,18 +34,18 @@ private slots:
 
     void storeHoldsTheStartInstrumentAndZeroElsewhere() {
         ParameterStore expected{};
-        expected.OscillatorCurves = StartCurves;
-        expected.Envelopes = StartEnvelopes;
+        expected.OscillatorCurves = ManualCurves;
+        expected.Envelopes = ManualEnvelopes;
         QVERIFY(SameStore(Form1->Store, expected));
     }
 
     void voiceZeroHoldsBothOscillatorsCurves() {
         const ksynth::VoiceState& voice = ksynth::Voices[0];
-        QCOMPARE(voice.Osc1Waveform.Snapshot(), StartCurves[0].Waveform);
-        QCOMPARE(voice.Osc1Strength.Snapshot(), StartCurves[0].Strength);
+        QCOMPARE(voice.Osc1Waveform.Snapshot(), ManualCurves[0].Waveform);
+        QCOMPARE(voice.Osc1Strength.Snapshot(), ManualCurves[0].Strength);
         // Oscillator 2 is not on screen, yet its curves reached the voice.
-        QCOMPARE(voice.Osc2Waveform.Snapshot(), StartCurves[1].Waveform);
-        QCOMPARE(voice.Osc2Strength.Snapshot(), StartCurves[1].Strength);
+        QCOMPARE(voice.Osc2Waveform.Snapshot(), ManualCurves[1].Waveform);
+        QCOMPARE(voice.Osc2Strength.Snapshot(), ManualCurves[1].Strength);
         QCOMPARE(int(voice.Osc2Detune), 0);
         for (int v = 1; v < ksynth::VoiceCount; ++v) {
             for (unsigned c = 0; c < 4; ++c) {
@@ -52,7 +70,7 @@ private slots:
         // And in every field exactly what loading the start envelopes gives.
         const auto loaded = slot;
         ksynth::ResetEngine();
-        for (uint8_t e = 0; e < 5; ++e) ksynth::LoadEnvelope(0, e, StartEnvelopes[e]);
+        for (uint8_t e = 0; e < 5; ++e) ksynth::LoadEnvelope(0, e, ManualEnvelopes[e]);
         for (int e = 0; e < 5; ++e) QVERIFY2(SameEnvelopeState(loaded[e], slot[e]), qPrintable(QString::number(e)));
     }
 
@@ -111,7 +129,7 @@ private slots:
 
     void previewShowsOscillator1() {
         QCOMPARE(Form1->Image1->Picture.size(), QSize(255, 255));
-        QVERIFY(Form1->Image1->Picture == PreviewOf(StartCurves[0]));
+        QVERIFY(Form1->Image1->Picture == PreviewOf(ManualCurves[0]));
     }
 };
 

@@ -18,6 +18,7 @@
 
 #include "audio/AudioDevice.h"
 #include "engine/ksynth.h"
+#include "instrument/Instrument.h"
 #include "ui/ParameterStore.h"
 #include "ui/pianokey.h"
 #include "ui/preview.h"
@@ -79,18 +80,9 @@ inline void ClickIndicator(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
-// The instrument a new window starts with.
-inline const std::array<OscillatorShape, 2> StartCurves = {{
-    {{255, 0, 255, 0, 255, 0, 255, 0, 255}, {255, 255, 255, 255, 255, 255, 255, 255, 255}},
-    {{0, 128, 128, 128, 0, 128, 0, 255, 0}, {255, 255, 255, 255, 255, 255, 255, 255, 255}},
-}};
-inline const std::array<ksynth::EnvelopeParams, 5> StartEnvelopes = {{
-    {0, 255, 80, 0, 0, 0, 0, 0, 0, 0},
-    {0, 255, 128, 0, 0, 0, 0, 0, 0, 0},
-    {0, 255, 0, 0, 0, 0, 0, 0, 0, 0},
-    {96, 255, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 192, 80, 0, 0, 0, 0, 0, 0, 0},
-}};
+// The instrument a new window starts with; start_test checks it value by value.
+inline constexpr std::array<OscillatorShape, 2> StartCurves = DefaultOscillatorCurves;
+inline constexpr std::array<ksynth::EnvelopeParams, 5> StartEnvelopes = DefaultEnvelopes;
 
 static_assert(std::has_unique_object_representations_v<ParameterStore>, "compared byte by byte");
 inline bool SameStore(const ParameterStore& a, const ParameterStore& b) {

@@ -196,7 +196,7 @@ TEST_F(MidiEndToEnd, AtStartOnlyTheHardwarePortIsJoinedAndItsNotesPlayExactlyUnt
     // A at octave index 4 from program start; a pause freezes the engine, and C starts from there.
     PlayDefaultA440Offline();
     ExpectRendered(heard[0], "A, octave index 4");
-    ksynth::StartNote(ksynth::NoteToPhaseStep(ksynth::NoteTable[0], OctaveIndexOfBoth), DefaultInstrumentEnvelopes);
+    ksynth::StartNote(ksynth::NoteToPhaseStep(ksynth::NoteTable[0], OctaveIndexOfBoth), DefaultEnvelopes);
     ExpectRendered(heard[2], "C, octave index 4");
 
     Quit(window);
