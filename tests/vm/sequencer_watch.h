@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "midi/ports.h"
+
 namespace vm_test {
 
 using SeqAddress = std::pair<int, int>;  // client, port
@@ -85,18 +87,9 @@ public:
 
 private:
     void ForEachPort(const std::function<void(int, const char*, const snd_seq_port_info_t*)>& visit) {
-        snd_seq_client_info_t* clientInfo = nullptr;
-        snd_seq_port_info_t* portInfo = nullptr;
-        snd_seq_client_info_alloca(&clientInfo);
-        snd_seq_port_info_alloca(&portInfo);
-        snd_seq_client_info_set_client(clientInfo, -1);
-        while (snd_seq_query_next_client(seq_, clientInfo) >= 0) {
-            const int client = snd_seq_client_info_get_client(clientInfo);
-            snd_seq_port_info_set_client(portInfo, client);
-            snd_seq_port_info_set_port(portInfo, -1);
-            while (snd_seq_query_next_port(seq_, portInfo) >= 0)
-                visit(client, snd_seq_client_info_get_name(clientInfo), portInfo);
-        }
+        midi::ForEachSequencerPort(seq_, [&](const snd_seq_client_info_t* client, const snd_seq_port_info_t* port) {
+            visit(snd_seq_client_info_get_client(client), snd_seq_client_info_get_name(client), port);
+        });
     }
 
     snd_seq_t* seq_ = nullptr;
