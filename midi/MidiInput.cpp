@@ -83,8 +83,7 @@ void MidiInput::ConnectIfHardwareSource(int client, int port) {
 }
 
 void MidiInput::ConnectPresentSources() {
-    ForEachSequencerPort(seq_, [this](const snd_seq_client_info_t*, const snd_seq_port_info_t* info) {
-        const int client = snd_seq_port_info_get_client(info);
+    ForEachSequencerPort(seq_, [this](int client, const char*, const snd_seq_port_info_t* info) {
         if (IsHardwareMidiSource(client, snd_seq_port_info_get_capability(info), snd_seq_port_info_get_type(info),
                                  client_))
             snd_seq_connect_from(seq_, port_, client, snd_seq_port_info_get_port(info));

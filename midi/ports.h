@@ -8,9 +8,10 @@
 
 namespace midi {
 
-// Calls `visit` with each client's info and each of its ports' info, in the
-// sequencer's order. The infos are valid only during the call.
+// Calls `visit` with the client number, the client's name and the port's info
+// for each port of each client, in the sequencer's order. The name and the info
+// are valid only during the call.
 void ForEachSequencerPort(snd_seq_t* seq,
-                          const std::function<void(const snd_seq_client_info_t*, const snd_seq_port_info_t*)>& visit);
+                          const std::function<void(int, const char*, const snd_seq_port_info_t*)>& visit);
 
 }  // namespace midi

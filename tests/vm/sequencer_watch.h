@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,7 +49,7 @@ public:
     // The first port whose client and port names are these.
     std::optional<SeqAddress> FindPort(const std::string& clientName, const std::string& portName) {
         std::optional<SeqAddress> found;
-        ForEachPort([&](int client, const char* cname, const snd_seq_port_info_t* port) {
+        midi::ForEachSequencerPort(seq_, [&](int client, const char* cname, const snd_seq_port_info_t* port) {
             if (!found && clientName == cname && portName == snd_seq_port_info_get_name(port))
                 found = SeqAddress{client, snd_seq_port_info_get_port(port)};
         });
@@ -60,7 +59,7 @@ public:
     // Every readable port that is not hidden, with the sequencer's type bits.
     std::vector<std::pair<SeqAddress, unsigned>> ReadablePorts() {
         std::vector<std::pair<SeqAddress, unsigned>> ports;
-        ForEachPort([&](int client, const char*, const snd_seq_port_info_t* port) {
+        midi::ForEachSequencerPort(seq_, [&](int client, const char*, const snd_seq_port_info_t* port) {
             const unsigned caps = snd_seq_port_info_get_capability(port);
             if ((caps & SND_SEQ_PORT_CAP_SUBS_READ) != 0 && (caps & SND_SEQ_PORT_CAP_NO_EXPORT) == 0)
                 ports.push_back({{client, snd_seq_port_info_get_port(port)}, snd_seq_port_info_get_type(port)});
@@ -86,12 +85,6 @@ public:
     }
 
 private:
-    void ForEachPort(const std::function<void(int, const char*, const snd_seq_port_info_t*)>& visit) {
-        midi::ForEachSequencerPort(seq_, [&](const snd_seq_client_info_t* client, const snd_seq_port_info_t* port) {
-            visit(snd_seq_client_info_get_client(client), snd_seq_client_info_get_name(client), port);
-        });
-    }
-
     snd_seq_t* seq_ = nullptr;
 };
 
