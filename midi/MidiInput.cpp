@@ -1,6 +1,7 @@
 // The ALSA sequencer client: opening, the automatic connections from hardware
 // sources and the non-blocking read loop.
 #include "midi/MidiInput.h"
+#include "midi/ports.h"
 
 #include <poll.h>
 
@@ -82,21 +83,11 @@ void MidiInput::ConnectIfHardwareSource(int client, int port) {
 }
 
 void MidiInput::ConnectPresentSources() {
-    snd_seq_client_info_t* clientInfo = nullptr;
-    snd_seq_port_info_t* portInfo = nullptr;
-    snd_seq_client_info_alloca(&clientInfo);
-    snd_seq_port_info_alloca(&portInfo);
-    snd_seq_client_info_set_client(clientInfo, -1);
-    while (snd_seq_query_next_client(seq_, clientInfo) >= 0) {
-        const int client = snd_seq_client_info_get_client(clientInfo);
-        snd_seq_port_info_set_client(portInfo, client);
-        snd_seq_port_info_set_port(portInfo, -1);
-        while (snd_seq_query_next_port(seq_, portInfo) >= 0) {
-            if (IsHardwareMidiSource(client, snd_seq_port_info_get_capability(portInfo),
-                                     snd_seq_port_info_get_type(portInfo), client_))
-                snd_seq_connect_from(seq_, port_, client, snd_seq_port_info_get_port(portInfo));
-        }
-    }
+    ForEachSequencerPort(seq_, [this](int client, const char*, const snd_seq_port_info_t* info) {
+        if (IsHardwareMidiSource(client, snd_seq_port_info_get_capability(info), snd_seq_port_info_get_type(info),
+                                 client_))
+            snd_seq_connect_from(seq_, port_, client, snd_seq_port_info_get_port(info));
+    });
 }
 
 std::vector<int> MidiInput::PollDescriptors() const {

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "ui/colour_mix.h"
+
 namespace {
 
 constexpr int SvgSize = 256;   // the SVG shares this size's layout
@@ -41,12 +43,6 @@ constexpr double Bend = 0.9;
 double WaveAt(double u) {   // u in 0..1, result in -1..1
     const double phase = 2 * std::numbers::pi * Periods * u;
     return std::sin(phase + Bend * std::sin(phase / 2));
-}
-
-QColor Mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
 QColor WaveColour(double u) {

@@ -12,6 +12,8 @@
 #include <numbers>
 #include <string_view>
 
+#include "ui/colour_mix.h"
+
 namespace {
 
 constexpr int Width = 512;
@@ -25,12 +27,6 @@ constexpr int LetterBase = 112, LetterCount = 32;
 constexpr int LightBase = 144;   // bevel highlight of each letter colour
 constexpr int DarkBase = 176;    // bevel shade of each letter colour
 constexpr int SubtitleBase = 208, SubtitleCount = 32;
-
-QColor Mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
-}
 
 // Three-stop gradient: t = 0 gives a, 0.5 gives b, 1 gives c.
 QColor Mix3(const QColor& a, const QColor& b, const QColor& c, double t) {

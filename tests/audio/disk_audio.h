@@ -14,32 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace disk_audio {
 
 // 2048 frames of two 16-bit samples.
 constexpr std::size_t BlockBytes = 8192;
 using Block = std::array<uint8_t, BlockBytes>;
 
-// A fresh folder under the system's temporary directory, removed with its contents.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tonare-audio-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    bool Valid() const { return !path_.empty(); }
-    std::filesystem::path Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using tonare_test::ScratchFolder;
 
 // Selects SDL's disk writer for the next AudioOpen. `delayMs` is the pause SDL's
 // audio thread takes after each block, paused or not.

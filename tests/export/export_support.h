@@ -4,57 +4,23 @@
 #pragma once
 
 #include <sndfile.h>
-#include <stdlib.h>
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/ksynth.h"
 #include "engine/offline.h"
 #include "instrument/Instrument.h"
+#include "tests/support/scratch_folder.h"
 
 namespace export_support {
 
 using namespace ksynth;
 
-// A fresh folder under the system's temporary directory, removed with its contents.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tonare-export-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) {
-            std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-            for (const auto& entry : std::filesystem::directory_iterator(path_, ignored)) {
-                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
-            }
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    bool Valid() const { return !path_.empty(); }
-    std::filesystem::path Path() const { return path_; }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-            names.push_back(entry.path().lexically_relative(path_).string());
-        }
-        return names;
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using tonare_test::ScratchFolder;
 
 // The instrument a new window starts with, as the offline render takes it.
 inline NoteInstrument DefaultNoteInstrument() {

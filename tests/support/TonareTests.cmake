@@ -1,29 +1,162 @@
-# CMake helpers shared by the test folders.
+# CMake helpers shared by the test folders: every GoogleTest case and every
+# QTest function of a test program becomes its own ctest entry and its own
+# process (SDL's audio state is process-wide). The build lists them when it
+# links the program, so a new case runs without any edit here.
+#
+#   tonare_gtest_tests(<program> PREFIX <name> [SUFFIX <text>] [FILTER <gtest filter>] <properties>)
+#       adds <name>.<Suite>.<Case><text>, running <program> --gtest_filter=<Suite>.<Case>
+#   tonare_qtest_tests(<program> PREFIX <name> [SUFFIX <text>] <properties>)
+#       adds <name>.<function><text>, running <program> <function>
+#   <properties>: [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value>...] [LABELS <label>...]
+#                 [RESOURCE_LOCK <name>...] [RUN_SERIAL]
+#
+# A program may be registered more than once, e.g. once more with another
+# ENVIRONMENT and a SUFFIX that keeps the names apart.
+include_guard(GLOBAL)
+include(GoogleTest)
 
-# One ctest entry per GoogleTest filter of one test program, each its own
-# process (for process-wide state such as SDL's audio or a worker left stuck):
-#   tonare_add_gtest_cases(<program> <prefix> [TIMEOUT <seconds>]
-#                          [ENVIRONMENT <VAR=value>...] CASES <suffix>=<filter>...)
-# adds <prefix>_<suffix>, running <program> --gtest_filter=<filter>.
-function(tonare_add_gtest_cases program prefix)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "ENVIRONMENT;CASES")
-    if(arg_UNPARSED_ARGUMENTS OR NOT arg_CASES)
-        message(FATAL_ERROR "tonare_add_gtest_cases: expected CASES <suffix>=<filter>..., got ${ARGN}")
+macro(_tonare_parse function more)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "RUN_SERIAL" "PREFIX;SUFFIX;TIMEOUT;${more}"
+                          "ENVIRONMENT;LABELS;RESOURCE_LOCK")
+    if(NOT arg_PREFIX OR arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "${function}(${target}): PREFIX missing or unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
     endif()
-    foreach(case IN LISTS arg_CASES)
-        string(FIND "${case}" "=" at)
-        if(at LESS 1)
-            message(FATAL_ERROR "tonare_add_gtest_cases: \"${case}\" is not <suffix>=<filter>")
-        endif()
-        string(SUBSTRING "${case}" 0 ${at} suffix)
-        math(EXPR from "${at} + 1")
-        string(SUBSTRING "${case}" ${from} -1 filter)
-        add_test(NAME ${prefix}_${suffix} COMMAND ${program} --gtest_filter=${filter})
-        if(arg_TIMEOUT)
-            set_tests_properties(${prefix}_${suffix} PROPERTIES TIMEOUT ${arg_TIMEOUT})
-        endif()
-        if(arg_ENVIRONMENT)
-            set_tests_properties(${prefix}_${suffix} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+    get_property(count TARGET ${target} PROPERTY TONARE_REGISTRATIONS)
+    if(NOT count)
+        set(count 0)
+    endif()
+    math(EXPR count "${count} + 1")
+    set_property(TARGET ${target} PROPERTY TONARE_REGISTRATIONS ${count})
+endmacro()
+
+# The ctest-time half of a registration: <add> (DiscoveredTests.cmake) adds what
+# the build found in <found>; the properties go on those tests, which join
+# `tonare_discovered_tests`, the list tests/skips gives the skip rule. A program
+# that lists no test at all gets a failing entry. Reads the caller's arg_ values.
+function(_tonare_write_include target count found add)
+    set(list tonare_tests_${target}_${count})
+    set(properties "WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]")
+    if(arg_TIMEOUT)
+        string(APPEND properties " TIMEOUT ${arg_TIMEOUT}")
+    endif()
+    foreach(property IN ITEMS ENVIRONMENT LABELS RESOURCE_LOCK)
+        if(arg_${property})
+            string(APPEND properties " ${property} [==[${arg_${property}}]==]")
         endif()
     endforeach()
+    if(arg_RUN_SERIAL)
+        string(APPEND properties " RUN_SERIAL ON")
+    endif()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${count}_tonare.cmake)
+    file(WRITE ${file}
+        "set(tonare_cmake [==[${CMAKE_COMMAND}]==])\n"
+        "include([==[${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DiscoveredTests.cmake]==])\n"
+        "if(NOT EXISTS [==[${found}]==])\n"
+        "    add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+        "else()\n"
+        "    ${add}([==[${found}]==] ${list} [==[${arg_PREFIX}]==] [==[${arg_SUFFIX}]==])\n"
+        "    if(${list})\n"
+        "        set_tests_properties(\${${list}} PROPERTIES ${properties})\n"
+        "        list(APPEND tonare_discovered_tests \${${list}})\n"
+        "    else()\n"
+        "        add_test([==[${arg_PREFIX}.NO_TESTS_FOUND${arg_SUFFIX}]==] \"\${tonare_cmake}\" -E false)\n"
+        "    endif()\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
+function(tonare_gtest_tests target)
+    _tonare_parse(tonare_gtest_tests "FILTER")
+    # gtest_discover_tests adds a ctest file of its own; ours includes that one.
+    get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+    gtest_discover_tests(${target}
+        TEST_PREFIX ${arg_PREFIX}.
+        TEST_SUFFIX "${arg_SUFFIX}"
+        TEST_FILTER "${arg_FILTER}"
+        TEST_LIST tonare_tests_${target}_${count}
+        NO_PRETTY_TYPES NO_PRETTY_VALUES
+        DISCOVERY_TIMEOUT 60)
+    set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes})
+    get_property(module_count TARGET ${target} PROPERTY CTEST_DISCOVERED_TEST_COUNTER)
+    _tonare_write_include(${target} ${count} "${CMAKE_CURRENT_BINARY_DIR}/${target}[${module_count}]_tests.cmake"
+                          tonare_include_gtests)
+endfunction()
+
+function(tonare_qtest_tests target)
+    _tonare_parse(tonare_qtest_tests "")
+    # The program lists its functions once built, in the environment its tests get.
+    set(found ${CMAKE_CURRENT_BINARY_DIR}/${target}_${count}_functions.cmake)
+    add_custom_command(TARGET ${target} POST_BUILD
+        BYPRODUCTS ${found}
+        COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D "ENVIRONMENT=${arg_ENVIRONMENT}"
+                -D OUTPUT=${found} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/qtest_functions.cmake
+        VERBATIM)
+    _tonare_write_include(${target} ${count} ${found} tonare_add_qtests)
+endfunction()
+
+# Marks the programs a VM-tier test runs in the guest (`$<TARGET_FILE:...>` among its arguments).
+function(tonare_mark_run_elsewhere)
+    foreach(argument IN LISTS ARGN)
+        if(argument MATCHES "^\\$<TARGET_FILE:([^>]+)>$")
+            set_property(TARGET ${CMAKE_MATCH_1} PROPERTY TONARE_REGISTRATIONS_ELSEWHERE ON)
+        endif()
+    endforeach()
+endfunction()
+
+# A test that never runs: fails the configuration when a test program under the
+# DIRECTORIES is not registered above nor run in the VM tier, and with SOURCES,
+# when a source file there holding GoogleTest cases or a QTest class is built
+# into no such program (for the build that builds them all).
+function(tonare_check_every_test_runs)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "SOURCES" "" "DIRECTORIES")
+    set(registered_sources "")
+    set(unregistered "")
+    foreach(directory IN LISTS arg_DIRECTORIES)
+        _tonare_targets(${directory} targets)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            get_target_property(libraries ${target} LINK_LIBRARIES)
+            if(NOT type STREQUAL "EXECUTABLE" OR NOT libraries MATCHES "GTest::|Qt6::Test")
+                continue()
+            endif()
+            get_target_property(registrations ${target} TONARE_REGISTRATIONS)
+            get_target_property(elsewhere ${target} TONARE_REGISTRATIONS_ELSEWHERE)
+            if(NOT registrations AND NOT elsewhere)
+                list(APPEND unregistered "program ${target}")
+                continue()
+            endif()
+            get_target_property(sources ${target} SOURCES)
+            get_target_property(source_dir ${target} SOURCE_DIR)
+            foreach(source IN LISTS sources)
+                get_filename_component(source ${source} ABSOLUTE BASE_DIR ${source_dir})
+                list(APPEND registered_sources ${source})
+            endforeach()
+        endforeach()
+    endforeach()
+    if(arg_SOURCES)
+        foreach(directory IN LISTS arg_DIRECTORIES)
+            file(GLOB_RECURSE candidates CONFIGURE_DEPENDS ${directory}/*.cpp)
+            foreach(candidate IN LISTS candidates)
+                file(STRINGS ${candidate} cases REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|QTEST_[A-Z_]*MAIN)\\(")
+                if(cases AND NOT candidate IN_LIST registered_sources)
+                    list(APPEND unregistered "source ${candidate}")
+                endif()
+            endforeach()
+        endforeach()
+    endif()
+    if(unregistered)
+        list(JOIN unregistered "\n  " unregistered)
+        message(FATAL_ERROR "Tests that would never run (register them with tonare_gtest_tests or "
+                            "tonare_qtest_tests, see tests/support/TonareTests.cmake):\n  ${unregistered}")
+    endif()
+endfunction()
+
+function(_tonare_targets directory result)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        _tonare_targets(${subdirectory} more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${result} ${targets} PARENT_SCOPE)
 endfunction()

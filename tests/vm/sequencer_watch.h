@@ -9,12 +9,13 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "midi/ports.h"
 
 namespace vm_test {
 
@@ -48,7 +49,7 @@ public:
     // The first port whose client and port names are these.
     std::optional<SeqAddress> FindPort(const std::string& clientName, const std::string& portName) {
         std::optional<SeqAddress> found;
-        ForEachPort([&](int client, const char* cname, const snd_seq_port_info_t* port) {
+        midi::ForEachSequencerPort(seq_, [&](int client, const char* cname, const snd_seq_port_info_t* port) {
             if (!found && clientName == cname && portName == snd_seq_port_info_get_name(port))
                 found = SeqAddress{client, snd_seq_port_info_get_port(port)};
         });
@@ -58,7 +59,7 @@ public:
     // Every readable port that is not hidden, with the sequencer's type bits.
     std::vector<std::pair<SeqAddress, unsigned>> ReadablePorts() {
         std::vector<std::pair<SeqAddress, unsigned>> ports;
-        ForEachPort([&](int client, const char*, const snd_seq_port_info_t* port) {
+        midi::ForEachSequencerPort(seq_, [&](int client, const char*, const snd_seq_port_info_t* port) {
             const unsigned caps = snd_seq_port_info_get_capability(port);
             if ((caps & SND_SEQ_PORT_CAP_SUBS_READ) != 0 && (caps & SND_SEQ_PORT_CAP_NO_EXPORT) == 0)
                 ports.push_back({{client, snd_seq_port_info_get_port(port)}, snd_seq_port_info_get_type(port)});
@@ -84,21 +85,6 @@ public:
     }
 
 private:
-    void ForEachPort(const std::function<void(int, const char*, const snd_seq_port_info_t*)>& visit) {
-        snd_seq_client_info_t* clientInfo = nullptr;
-        snd_seq_port_info_t* portInfo = nullptr;
-        snd_seq_client_info_alloca(&clientInfo);
-        snd_seq_port_info_alloca(&portInfo);
-        snd_seq_client_info_set_client(clientInfo, -1);
-        while (snd_seq_query_next_client(seq_, clientInfo) >= 0) {
-            const int client = snd_seq_client_info_get_client(clientInfo);
-            snd_seq_port_info_set_client(portInfo, client);
-            snd_seq_port_info_set_port(portInfo, -1);
-            while (snd_seq_query_next_port(seq_, portInfo) >= 0)
-                visit(client, snd_seq_client_info_get_name(clientInfo), portInfo);
-        }
-    }
-
     snd_seq_t* seq_ = nullptr;
 };
 
