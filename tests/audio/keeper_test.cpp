@@ -17,9 +17,13 @@
 #include "audio/AudioDevice.h"
 #include "audio/SDLaudio.h"
 #include "disk_audio.h"
+#include "tests/support/sdl_library.h"
 #include "test_note.h"
 
 namespace {
+
+[[maybe_unused]] ::testing::Environment* const Sdl12Checked =
+    ::testing::AddGlobalTestEnvironment(new tonare_test::Sdl12Check);
 
 using disk_audio::Block;
 using disk_audio::BlockBytes;
