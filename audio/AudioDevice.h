@@ -19,8 +19,8 @@ DeviceState GetDeviceState();
 // the attempt ends, whichever way; it must only post work to the window thread.
 void DeviceOpenAsync(std::function<void()> onSettled);
 
-// Window thread: the device failed to open, or its audio thread ended (SDL
-// reports it stopped although we never closed it, e.g. the server went away).
+// Window thread: the device failed to open, or it was lost although we never
+// closed it, e.g. the server went away (AudioLost).
 bool DeviceIsDead();
 
 // Window thread: asks the device to play once it is open. Returns true when the

@@ -4,7 +4,7 @@
 // would otherwise test the other library under this one's name.
 //
 // The suite sets TONARE_SDL12 to "classic" or "sdl12-compat" for the runs that
-// go through SDL (tonare_sdl12_runs in TonareTests.cmake).
+// go through SDL (tonare_add_gtest_cases with SDL12, TonareTests.cmake).
 #pragma once
 
 #include <gtest/gtest.h>
