@@ -12,6 +12,11 @@
 // by the pulse plugin), libasound's shortest period of 5 ms would wake the
 // thread 200 times a second; a quarter buffer is 43 times.
 //
+// sdl12-compat plays through SDL 2, whose ALSA driver asks for periods of one
+// block and avail_min of one period: it calls the cap, which then changes
+// nothing, and never calls snd_pcm_hw_params_set_buffer_size_near. Its thread
+// sleeps in poll() without these rules (tests/audio/cpu_test.cpp).
+//
 // Threading: the override runs on whichever thread opens an ALSA PCM (SDL opens
 // it on the device worker); it keeps no state of its own besides the real
 // function's address, found once.
