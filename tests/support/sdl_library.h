@@ -1,7 +1,9 @@
-// Which SDL 1.2 a process runs on, read from its memory map: classic SDL 1.2, or
-// sdl12-compat, which loads SDL 2 as it starts. A test run meant for one of them
-// checks that it really got it: a wrong LD_LIBRARY_PATH or a missing package
-// would otherwise test the other library under this one's name.
+// Which SDL 1.2 a process runs on, from its memory map: classic SDL 1.2, or
+// sdl12-compat, the library that loads SDL 2 by name (which classic SDL 1.2
+// never mentions). Read from the mapped file itself, so the answer does not
+// depend on whether sdl12-compat has loaded SDL 2 yet. A test run meant for
+// one of them checks that it really got it: a wrong LD_LIBRARY_PATH or a
+// missing package would otherwise test the other library under this one's name.
 //
 // The suite sets TONARE_SDL12 to "classic" or "sdl12-compat" for the runs that
 // go through SDL (tonare_add_gtest_cases with SDL12, TonareTests.cmake).
@@ -11,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace tonare_test {
@@ -28,15 +31,17 @@ inline const char* Sdl12Name(Sdl12 library) {
 // The SDL 1.2 mapped into process `pid` ("self" for this one).
 inline Sdl12 LoadedSdl12(const std::string& pid = "self") {
     std::ifstream maps("/proc/" + pid + "/maps");
-    bool sdl12 = false;
-    bool sdl2 = false;
-    for (std::string line; std::getline(maps, line);) {
-        const std::string file = line.substr(line.rfind('/') + 1);
-        sdl12 = sdl12 || file.rfind("libSDL-1.2.so", 0) == 0;
-        sdl2 = sdl2 || file.rfind("libSDL2-2.0.so", 0) == 0;
+    std::string library;
+    for (std::string line; library.empty() && std::getline(maps, line);) {
+        const std::size_t path = line.find('/');
+        if (path != std::string::npos && line.find("/libSDL-1.2.so", path) != std::string::npos) {
+            library = line.substr(path);
+        }
     }
-    if (!sdl12) return Sdl12::None;
-    return sdl2 ? Sdl12::Compat : Sdl12::Classic;
+    if (library.empty()) return Sdl12::None;
+    std::ifstream file(library, std::ios::binary);
+    const std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return contents.find("libSDL2-2.0.so") != std::string::npos ? Sdl12::Compat : Sdl12::Classic;
 }
 
 // The SDL 1.2 this run must be on; None when TONARE_SDL12 is not set.
