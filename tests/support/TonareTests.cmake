@@ -1,9 +1,30 @@
-# CMake helpers shared by the test folders.
+# CMake helpers shared by the test folders: every GoogleTest case and every
+# QTest function of a test program becomes its own ctest entry and its own
+# process (SDL's audio state is process-wide). The build lists them when it
+# links the program, so a new case runs without any edit here.
+#
+#   tonare_gtest_tests(<program> PREFIX <name> [SUFFIX <text>] [FILTER <gtest filter>] <properties>)
+#       adds <name>.<Suite>.<Case><text>, running <program> --gtest_filter=<Suite>.<Case>
+#   tonare_qtest_tests(<program> PREFIX <name> [SUFFIX <text>] <properties>)
+#       adds <name>.<function><text>, running <program> <function>
+#   <properties>: [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value>...] [LABELS <label>...]
+#                 [RESOURCE_LOCK <name>...] [RUN_SERIAL]
+#
+# A program may be registered more than once, e.g. once more with another
+# ENVIRONMENT and a SUFFIX that keeps the names apart.
+#
+#   tonare_sdl12_gtest_tests(<program> PREFIX <name> <properties>)
+#       as tonare_gtest_tests, for a program that plays through SDL: each test
+#       is told which SDL 1.2 it must run on (TONARE_SDL12, checked by
+#       tests/support/sdl_library.h), and where the build's SDL 1.2 is classic,
+#       every test runs once more on sdl12-compat as <name>.<Suite>.<Case>_sdl12compat.
+include_guard(GLOBAL)
+include(GoogleTest)
 
 # The SDL 1.2 the build links: classic SDL 1.2 (Debian 12's 1.2.15) or
 # sdl12-compat, which numbers its releases from 1.2.50 (Debian 13's 1.2.68).
 # Where it is classic, Debian's libsdl1.2-compat puts sdl12-compat beside it in
-# a folder of its own, and every test through SDL runs once more on that.
+# a folder of its own.
 if(SDL_VERSION VERSION_LESS 1.2.50)
     set(TONARE_SDL12 classic)
     set(TONARE_SDL12_COMPAT_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/sdl12-compat)
@@ -12,69 +33,165 @@ else()
     set(TONARE_SDL12_COMPAT_DIR "")
 endif()
 
-# One ctest entry per GoogleTest filter of one test program, each its own
-# process (for process-wide state such as SDL's audio or a worker left stuck):
-#   tonare_add_gtest_cases(<program> <prefix> [SDL12] [TIMEOUT <seconds>]
-#                          [ENVIRONMENT <VAR=value>...] CASES <suffix>=<filter>...)
-# adds <prefix>_<suffix>, running <program> --gtest_filter=<filter>. With SDL12
-# (a test that plays through SDL) each entry is told which SDL 1.2 it must run
-# on (TONARE_SDL12, checked by tests/support/sdl_library.h), and where the
-# build's SDL 1.2 is classic, <prefix>_<suffix>_sdl12compat runs it again on
-# sdl12-compat.
-function(tonare_add_gtest_cases program prefix)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "SDL12" "TIMEOUT" "ENVIRONMENT;CASES")
-    if(arg_UNPARSED_ARGUMENTS OR NOT arg_CASES)
-        message(FATAL_ERROR "tonare_add_gtest_cases: expected CASES <suffix>=<filter>..., got ${ARGN}")
+function(tonare_sdl12_gtest_tests target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ENVIRONMENT")
+    # SDL 2 and libpulse keep no frame pointers: LeakSanitizer's fast unwinder
+    # stops at their frames, and suppressions need whole stacks.
+    set(compat_environment ${arg_ENVIRONMENT})
+    list(TRANSFORM compat_environment REPLACE "^(LSAN_OPTIONS=.*)$" "\\1:fast_unwind_on_malloc=0")
+    if(TONARE_SDL12 STREQUAL "sdl12-compat")
+        tonare_gtest_tests(${target} ${arg_UNPARSED_ARGUMENTS}
+            ENVIRONMENT ${compat_environment} TONARE_SDL12=sdl12-compat)
+        return()
     endif()
-    set(runs "")
-    if(arg_SDL12)
-        list(APPEND runs ${TONARE_SDL12})
-        if(TONARE_SDL12_COMPAT_DIR)
-            list(APPEND runs sdl12-compat)
-        endif()
+    tonare_gtest_tests(${target} ${arg_UNPARSED_ARGUMENTS}
+        ENVIRONMENT ${arg_ENVIRONMENT} TONARE_SDL12=classic)
+    tonare_gtest_tests(${target} ${arg_UNPARSED_ARGUMENTS} SUFFIX _sdl12compat
+        ENVIRONMENT ${compat_environment} TONARE_SDL12=sdl12-compat LD_LIBRARY_PATH=${TONARE_SDL12_COMPAT_DIR})
+endfunction()
+
+macro(_tonare_parse function more)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "RUN_SERIAL" "PREFIX;SUFFIX;TIMEOUT;${more}"
+                          "ENVIRONMENT;LABELS;RESOURCE_LOCK")
+    if(NOT arg_PREFIX OR arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "${function}(${target}): PREFIX missing or unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
     endif()
-    foreach(case IN LISTS arg_CASES)
-        string(FIND "${case}" "=" at)
-        if(at LESS 1)
-            message(FATAL_ERROR "tonare_add_gtest_cases: \"${case}\" is not <suffix>=<filter>")
+    get_property(count TARGET ${target} PROPERTY TONARE_REGISTRATIONS)
+    if(NOT count)
+        set(count 0)
+    endif()
+    math(EXPR count "${count} + 1")
+    set_property(TARGET ${target} PROPERTY TONARE_REGISTRATIONS ${count})
+endmacro()
+
+# The ctest-time half of a registration: <add> (DiscoveredTests.cmake) adds what
+# the build found in <found>; the properties go on those tests, which join
+# `tonare_discovered_tests`, the list tests/skips gives the skip rule. A program
+# that lists no test at all gets a failing entry. Reads the caller's arg_ values.
+function(_tonare_write_include target count found add)
+    set(list tonare_tests_${target}_${count})
+    set(properties "WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]")
+    if(arg_TIMEOUT)
+        string(APPEND properties " TIMEOUT ${arg_TIMEOUT}")
+    endif()
+    foreach(property IN ITEMS ENVIRONMENT LABELS RESOURCE_LOCK)
+        if(arg_${property})
+            string(APPEND properties " ${property} [==[${arg_${property}}]==]")
         endif()
-        string(SUBSTRING "${case}" 0 ${at} suffix)
-        math(EXPR from "${at} + 1")
-        string(SUBSTRING "${case}" ${from} -1 filter)
-        if(NOT runs)
-            tonare_add_gtest_run(${program} ${prefix}_${suffix} "${filter}" "${arg_TIMEOUT}" "${arg_ENVIRONMENT}" "")
+    endforeach()
+    if(arg_RUN_SERIAL)
+        string(APPEND properties " RUN_SERIAL ON")
+    endif()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${count}_tonare.cmake)
+    file(WRITE ${file}
+        "set(tonare_cmake [==[${CMAKE_COMMAND}]==])\n"
+        "include([==[${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DiscoveredTests.cmake]==])\n"
+        "if(NOT EXISTS [==[${found}]==])\n"
+        "    add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+        "else()\n"
+        "    ${add}([==[${found}]==] ${list} [==[${arg_PREFIX}]==] [==[${arg_SUFFIX}]==])\n"
+        "    if(${list})\n"
+        "        set_tests_properties(\${${list}} PROPERTIES ${properties})\n"
+        "        list(APPEND tonare_discovered_tests \${${list}})\n"
+        "    else()\n"
+        "        add_test([==[${arg_PREFIX}.NO_TESTS_FOUND${arg_SUFFIX}]==] \"\${tonare_cmake}\" -E false)\n"
+        "    endif()\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
+function(tonare_gtest_tests target)
+    _tonare_parse(tonare_gtest_tests "FILTER")
+    # gtest_discover_tests adds a ctest file of its own; ours includes that one.
+    get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+    gtest_discover_tests(${target}
+        TEST_PREFIX ${arg_PREFIX}.
+        TEST_SUFFIX "${arg_SUFFIX}"
+        TEST_FILTER "${arg_FILTER}"
+        TEST_LIST tonare_tests_${target}_${count}
+        NO_PRETTY_TYPES NO_PRETTY_VALUES
+        DISCOVERY_TIMEOUT 60)
+    set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes})
+    get_property(module_count TARGET ${target} PROPERTY CTEST_DISCOVERED_TEST_COUNTER)
+    _tonare_write_include(${target} ${count} "${CMAKE_CURRENT_BINARY_DIR}/${target}[${module_count}]_tests.cmake"
+                          tonare_include_gtests)
+endfunction()
+
+function(tonare_qtest_tests target)
+    _tonare_parse(tonare_qtest_tests "")
+    # The program lists its functions once built, in the environment its tests get.
+    set(found ${CMAKE_CURRENT_BINARY_DIR}/${target}_${count}_functions.cmake)
+    add_custom_command(TARGET ${target} POST_BUILD
+        BYPRODUCTS ${found}
+        COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D "ENVIRONMENT=${arg_ENVIRONMENT}"
+                -D OUTPUT=${found} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/qtest_functions.cmake
+        VERBATIM)
+    _tonare_write_include(${target} ${count} ${found} tonare_add_qtests)
+endfunction()
+
+# Marks the programs a VM-tier test runs in the guest (`$<TARGET_FILE:...>` among its arguments).
+function(tonare_mark_run_elsewhere)
+    foreach(argument IN LISTS ARGN)
+        if(argument MATCHES "^\\$<TARGET_FILE:([^>]+)>$")
+            set_property(TARGET ${CMAKE_MATCH_1} PROPERTY TONARE_REGISTRATIONS_ELSEWHERE ON)
         endif()
-        foreach(run IN LISTS runs)
-            set(name ${prefix}_${suffix})
-            set(library_path "")
-            set(environment ${arg_ENVIRONMENT})
-            if(run STREQUAL "sdl12-compat")
-                # SDL 2 and libpulse keep no frame pointers: LeakSanitizer's fast
-                # unwinder stops at their frames, and suppressions need whole stacks.
-                list(TRANSFORM environment REPLACE "^(LSAN_OPTIONS=.*)$" "\\1:fast_unwind_on_malloc=0")
-            endif()
-            if(run STREQUAL "sdl12-compat" AND NOT TONARE_SDL12 STREQUAL "sdl12-compat")
-                string(APPEND name _sdl12compat)
-                set(library_path ${TONARE_SDL12_COMPAT_DIR})
-            endif()
-            tonare_add_gtest_run(${program} ${name} "${filter}" "${arg_TIMEOUT}"
-                "${environment};TONARE_SDL12=${run}" "${library_path}")
-        endforeach()
     endforeach()
 endfunction()
 
-# One entry of tonare_add_gtest_cases; `library_path` goes before LD_LIBRARY_PATH.
-function(tonare_add_gtest_run program name filter timeout environment library_path)
-    add_test(NAME ${name} COMMAND ${program} --gtest_filter=${filter})
-    if(timeout)
-        set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+# A test that never runs: fails the configuration when a test program under the
+# DIRECTORIES is not registered above nor run in the VM tier, and with SOURCES,
+# when a source file there holding GoogleTest cases or a QTest class is built
+# into no such program (for the build that builds them all).
+function(tonare_check_every_test_runs)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "SOURCES" "" "DIRECTORIES")
+    set(registered_sources "")
+    set(unregistered "")
+    foreach(directory IN LISTS arg_DIRECTORIES)
+        _tonare_targets(${directory} targets)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            get_target_property(libraries ${target} LINK_LIBRARIES)
+            if(NOT type STREQUAL "EXECUTABLE" OR NOT libraries MATCHES "GTest::|Qt6::Test")
+                continue()
+            endif()
+            get_target_property(registrations ${target} TONARE_REGISTRATIONS)
+            get_target_property(elsewhere ${target} TONARE_REGISTRATIONS_ELSEWHERE)
+            if(NOT registrations AND NOT elsewhere)
+                list(APPEND unregistered "program ${target}")
+                continue()
+            endif()
+            get_target_property(sources ${target} SOURCES)
+            get_target_property(source_dir ${target} SOURCE_DIR)
+            foreach(source IN LISTS sources)
+                get_filename_component(source ${source} ABSOLUTE BASE_DIR ${source_dir})
+                list(APPEND registered_sources ${source})
+            endforeach()
+        endforeach()
+    endforeach()
+    if(arg_SOURCES)
+        foreach(directory IN LISTS arg_DIRECTORIES)
+            file(GLOB_RECURSE candidates ${directory}/*.cpp)
+            foreach(candidate IN LISTS candidates)
+                file(STRINGS ${candidate} cases REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|QTEST_[A-Z_]*MAIN)\\(")
+                if(cases AND NOT candidate IN_LIST registered_sources)
+                    list(APPEND unregistered "source ${candidate}")
+                endif()
+            endforeach()
+        endforeach()
     endif()
-    list(FILTER environment EXCLUDE REGEX "^$")
-    if(environment)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    if(unregistered)
+        list(JOIN unregistered "\n  " unregistered)
+        message(FATAL_ERROR "Tests that would never run (register them with tonare_gtest_tests or "
+                            "tonare_qtest_tests, see tests/support/TonareTests.cmake):\n  ${unregistered}")
     endif()
-    if(library_path)
-        set_tests_properties(${name} PROPERTIES
-            ENVIRONMENT_MODIFICATION "LD_LIBRARY_PATH=path_list_prepend:${library_path}")
-    endif()
+endfunction()
+
+function(_tonare_targets directory result)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        _tonare_targets(${subdirectory} more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${result} ${targets} PARENT_SCOPE)
 endfunction()
