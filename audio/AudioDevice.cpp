@@ -88,7 +88,14 @@ bool DeviceIsDead() {
 }
 
 bool DeviceRequestPlay() {
-    if (GetDeviceState() == DeviceState::Open && !DeviceIsDead()) return true;
+    if (GetDeviceState() == DeviceState::Open) {
+        if (!DeviceIsDead()) return true;
+        // sdl12-compat goes on calling the renderer of a lost device until it is
+        // closed: paused, and a callback under way waited out, it leaves the note alone.
+        AudioSetPaused(true);
+        AudioLock();
+        AudioUnlock();
+    }
     S.PlayRequested.store(true);
     return false;
 }

@@ -25,7 +25,8 @@ bool DeviceIsDead();
 
 // Window thread: asks the device to play once it is open. Returns true when the
 // caller may unpause now (the device is open and alive), false when the request
-// is kept for DeviceSettle.
+// is kept for DeviceSettle; then no callback runs until the device is reopened
+// (a lost device that SDL still calls is paused first).
 bool DeviceRequestPlay();
 
 // Window thread: pauses an open device and drops a pending play request.

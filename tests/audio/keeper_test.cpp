@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <semaphore>
@@ -81,10 +82,13 @@ TEST(AudioKeeper, KeyPressedWhileOpeningSoundsFromItsFirstBlock) {
     PressKey();
     ASSERT_TRUE(SDLaudio::DeviceWaitSettled(Generous));
     EXPECT_EQ(SDLaudio::DeviceSettle(), DeviceState::Open);
+    // Counted from here: the paused device may have written any number of
+    // silent blocks before the settle, the more the busier the machine.
+    const std::uintmax_t atSettle = disk_audio::FileBytes(file);
     EXPECT_EQ(Settled.load(), 1);
     EXPECT_FALSE(SDLaudio::DeviceIsDead());
     EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
-    ASSERT_TRUE(disk_audio::WaitForFileBytes(file, 12 * BlockBytes));
+    ASSERT_TRUE(disk_audio::WaitForFileBytes(file, atSettle + 12 * BlockBytes));
 
     SDLaudio::DeviceStop();
     ExpectClosed();
@@ -138,15 +142,17 @@ TEST(AudioKeeper, DeviceLostWhilePlayingIsReopenedByTheNextKey) {
     ASSERT_TRUE(SDLaudio::DeviceIsDead()) << "the lost device was not seen";
     EXPECT_TRUE(SDLaudio::AudioLost());
 
-    // The next key press: the note waits for the reopened device.
+    // The next key press, in the window's order: the request, then the note,
+    // which waits for the reopened device.
     const auto file = folder.Path() / "reopened.raw";
     disk_audio::UseDiskDriver(file, 2);
-    test_note::SetUpNote();
     EXPECT_FALSE(SDLaudio::DeviceRequestPlay());
+    test_note::SetUpNote();
     OpenAndWait();
     EXPECT_EQ(SDLaudio::DeviceSettle(), DeviceState::Open);
+    const std::uintmax_t atSettle = disk_audio::FileBytes(file);
     EXPECT_FALSE(SDLaudio::DeviceIsDead());
-    ASSERT_TRUE(disk_audio::WaitForFileBytes(file, 12 * BlockBytes));
+    ASSERT_TRUE(disk_audio::WaitForFileBytes(file, atSettle + 12 * BlockBytes));
     SDLaudio::DeviceStop();
     ExpectClosed();
     ExpectNoteFromItsFirstBlock(file);
