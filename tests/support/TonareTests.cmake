@@ -21,16 +21,22 @@
 include_guard(GLOBAL)
 include(GoogleTest)
 
-# The SDL 1.2 the build links: classic SDL 1.2 (Debian 12's 1.2.15) or
-# sdl12-compat, which numbers its releases from 1.2.50 (Debian 13's 1.2.68).
-# Where it is classic, Debian's libsdl1.2-compat puts sdl12-compat beside it in
-# a folder of its own.
-if(SDL_VERSION VERSION_LESS 1.2.50)
-    set(TONARE_SDL12 classic)
+# The SDL 1.2 the build links: sdl12-compat (Debian 13's) loads SDL 2 by name,
+# classic SDL 1.2 (Debian 12's 1.2.15) never mentions it. Where it is classic,
+# Debian's libsdl1.2-compat puts sdl12-compat beside it in a folder of its own.
+set(TONARE_SDL12 classic)
+foreach(library IN LISTS SDL_LINK_LIBRARIES)
+    if(library MATCHES "libSDL[^/]*\\.so")
+        file(REAL_PATH ${library} library)
+        file(STRINGS ${library} sdl2_named REGEX "libSDL2-2\\.0\\.so" LIMIT_COUNT 1)
+        if(sdl2_named)
+            set(TONARE_SDL12 sdl12-compat)
+        endif()
+    endif()
+endforeach()
+set(TONARE_SDL12_COMPAT_DIR "")
+if(TONARE_SDL12 STREQUAL "classic")
     set(TONARE_SDL12_COMPAT_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/sdl12-compat)
-else()
-    set(TONARE_SDL12 sdl12-compat)
-    set(TONARE_SDL12_COMPAT_DIR "")
 endif()
 
 function(tonare_sdl12_gtest_tests target)
