@@ -1,4 +1,5 @@
-# Entry points: `make run`, `make test`, `make bench`, `make bench-load`, `make fuzz`, `make package`. Each installs what is missing first.
+# Entry points: `make run`, `make test`, `make bench`, `make bench-load`, `make fuzz`, `make package`. Each installs what is missing first:
+# `make run` and `make package` only what building and running need, the others also what the tests and benchmarks use.
 BUILD     ?= build
 ASAN      ?= build-asan
 BUILDTYPE ?= RelWithDebInfo
@@ -17,19 +18,23 @@ PW_CACHE     = $(BUILD)/cache/pipewire-alsa
 PW_PLUGIN    = $(PW_CACHE)/usr/lib/$(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)/alsa-lib/libasound_module_pcm_pipewire.so
 LOAD_BENCH   = ./$(BUILD)/bench/tonare_load_bench --seconds $(LOAD_SECONDS) --pipewire-plugin $(abspath $(PW_PLUGIN))
 
-.PHONY: run test bench bench-load fuzz package build build-asan deps clean
+.PHONY: run test bench bench-load fuzz package build build-asan deps deps-run clean
 
-deps:
+deps-run:
+	@scripts/install-deps --run
+
+# The rest, after what building needs (never two apt-get runs at once).
+deps: deps-run
 	@scripts/install-deps
 
-build: deps
+build: deps-run
 	@$(CONFIGURE) -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The same suite once more, every file built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the ThreadSanitizer run lives in the main build.
 # The VM tier's kernel is fetched once, into the main build's folder.
-build-asan: deps
+build-asan: deps-run
 	@$(CONFIGURE) -B $(ASAN) -DTONARE_ASAN=ON -DTONARE_VM_KERNEL_CACHE=$(abspath $(BUILD))/vm-kernel >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
@@ -39,11 +44,11 @@ run: build
 # The whole suite in one build folder, then every skipped test with its reason.
 suite = status=0; (cd $(1) && ctest --output-on-failure -j $(JOBS)) || status=$$?; tests/skips/report $(1); exit $$status
 
-test: build build-asan
+test: deps build build-asan
 	@$(call suite,$(BUILD))
 	@$(call suite,$(ASAN))
 
-bench: build
+bench: deps build
 	./$(BUILD)/bench/tonare_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 # The real program under stress-ng through private PulseAudio and PipeWire servers:

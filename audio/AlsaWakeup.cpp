@@ -8,9 +8,6 @@
 
 namespace {
 
-using SetAvailMin = int (*)(snd_pcm_t*, snd_pcm_sw_params_t*, snd_pcm_uframes_t);
-using SetBufferSizeNear = int (*)(snd_pcm_t*, snd_pcm_hw_params_t*, snd_pcm_uframes_t*);
-
 constexpr snd_pcm_uframes_t PeriodsPerBuffer = 4;
 
 // The versions SDL 1.2 binds to, the current ones of every libasound.so.2.
@@ -19,7 +16,7 @@ constexpr const char* BufferSizeNearVersion = "ALSA_0.9.0rc4";
 
 template <typename Function>
 Function Real(const char* name, const char* version) {
-    return reinterpret_cast<Function>(dlvsym(RTLD_NEXT, name, version));
+    return reinterpret_cast<Function>(SDLaudio::RealAlsaFunction(name, version));
 }
 
 }  // namespace
@@ -34,6 +31,37 @@ snd_pcm_uframes_t PeriodForBuffer(snd_pcm_uframes_t buffer) {
     return buffer / PeriodsPerBuffer;
 }
 
+void* RealAlsaFunction(const char* name, const char* version) {
+    void* found = dlvsym(RTLD_NEXT, name, version);
+    return found ? found : dlsym(RTLD_NEXT, name);
+}
+
+int CapAvailMin(SetAvailMin real, snd_pcm_t* pcm, snd_pcm_sw_params_t* params, snd_pcm_uframes_t val) {
+    // Without libasound's own the default stays: one period, what the cap gives.
+    if (!real) return 0;
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_uframes_t period = 0;
+    if (snd_pcm_get_params(pcm, &buffer, &period) < 0) period = 0;
+    return real(pcm, params, WakeupThreshold(val, period));
+}
+
+int SizeBufferAndPeriod(SetBufferSizeNear real, snd_pcm_t* pcm, snd_pcm_hw_params_t* params,
+                        snd_pcm_uframes_t* val) {
+    // Without libasound's own the device chooses its buffer when SDL applies the rest.
+    if (!real) return 0;
+    const int result = real(pcm, params, val);
+    if (result < 0) return result;
+    // Tried on a copy: a device that refuses the period keeps its choice.
+    snd_pcm_hw_params_t* trial = nullptr;
+    snd_pcm_hw_params_alloca(&trial);
+    snd_pcm_hw_params_copy(trial, params);
+    snd_pcm_uframes_t period = PeriodForBuffer(*val);
+    if (snd_pcm_hw_params_set_period_size_near(pcm, trial, &period, nullptr) >= 0) {
+        snd_pcm_hw_params_copy(params, trial);
+    }
+    return result;
+}
+
 bool WakeupCapInstalled() {
     // What libSDL's calls resolve to: the first definitions in the global scope.
     return dlsym(RTLD_DEFAULT, "snd_pcm_sw_params_set_avail_min") ==
@@ -46,27 +74,13 @@ bool WakeupCapInstalled() {
 
 extern "C" int snd_pcm_sw_params_set_avail_min(snd_pcm_t* pcm, snd_pcm_sw_params_t* params,
                                                snd_pcm_uframes_t val) {
-    static const auto real = Real<SetAvailMin>("snd_pcm_sw_params_set_avail_min", AvailMinVersion);
-    if (!real) return -ENOSYS;
-    snd_pcm_uframes_t buffer = 0;
-    snd_pcm_uframes_t period = 0;
-    if (snd_pcm_get_params(pcm, &buffer, &period) < 0) period = 0;
-    return real(pcm, params, SDLaudio::WakeupThreshold(val, period));
+    static const auto real = Real<SDLaudio::SetAvailMin>("snd_pcm_sw_params_set_avail_min", AvailMinVersion);
+    return SDLaudio::CapAvailMin(real, pcm, params, val);
 }
 
 extern "C" int snd_pcm_hw_params_set_buffer_size_near(snd_pcm_t* pcm, snd_pcm_hw_params_t* params,
                                                       snd_pcm_uframes_t* val) {
-    static const auto real = Real<SetBufferSizeNear>("snd_pcm_hw_params_set_buffer_size_near", BufferSizeNearVersion);
-    if (!real) return -ENOSYS;
-    const int result = real(pcm, params, val);
-    if (result < 0) return result;
-    // Tried on a copy: a device that refuses the period keeps its choice.
-    snd_pcm_hw_params_t* trial = nullptr;
-    snd_pcm_hw_params_alloca(&trial);
-    snd_pcm_hw_params_copy(trial, params);
-    snd_pcm_uframes_t period = SDLaudio::PeriodForBuffer(*val);
-    if (snd_pcm_hw_params_set_period_size_near(pcm, trial, &period, nullptr) >= 0) {
-        snd_pcm_hw_params_copy(params, trial);
-    }
-    return result;
+    static const auto real =
+        Real<SDLaudio::SetBufferSizeNear>("snd_pcm_hw_params_set_buffer_size_near", BufferSizeNearVersion);
+    return SDLaudio::SizeBufferAndPeriod(real, pcm, params, val);
 }

@@ -2,14 +2,13 @@
 // publishes the outcome in an atomic, so the window thread never waits on SDL.
 #include "audio/AudioDevice.h"
 
-#include <SDL.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "audio/SDLaudio.h"
+#include "audio/Sdl2Underneath.h"
 
 namespace SDLaudio {
 namespace {
@@ -47,6 +46,7 @@ void StartWorker(std::function<void()> job) {
     S.Busy = true;
     std::thread([job = std::move(job)] {
         job();
+        ReleaseSdl2ThreadState();
         const std::lock_guard<std::mutex> lock(S.Mutex);
         S.Busy = false;
         if (S.Settled) S.Settled();
@@ -79,8 +79,7 @@ void DeviceOpenAsync(std::function<void()> onSettled) {
 bool DeviceIsDead() {
     switch (GetDeviceState()) {
     case DeviceState::Open:
-        // Paused reads SDL_AUDIO_PAUSED; only an ended audio thread reads stopped.
-        return SDL_GetAudioStatus() == SDL_AUDIO_STOPPED;
+        return AudioLost();
     case DeviceState::Opening:
         return false;
     default:
@@ -89,7 +88,14 @@ bool DeviceIsDead() {
 }
 
 bool DeviceRequestPlay() {
-    if (GetDeviceState() == DeviceState::Open && !DeviceIsDead()) return true;
+    if (GetDeviceState() == DeviceState::Open) {
+        if (!DeviceIsDead()) return true;
+        // sdl12-compat goes on calling the renderer of a lost device until it is
+        // closed: paused, and a callback under way waited out, it leaves the note alone.
+        AudioSetPaused(true);
+        AudioLock();
+        AudioUnlock();
+    }
     S.PlayRequested.store(true);
     return false;
 }

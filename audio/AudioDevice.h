@@ -19,13 +19,14 @@ DeviceState GetDeviceState();
 // the attempt ends, whichever way; it must only post work to the window thread.
 void DeviceOpenAsync(std::function<void()> onSettled);
 
-// Window thread: the device failed to open, or its audio thread ended (SDL
-// reports it stopped although we never closed it, e.g. the server went away).
+// Window thread: the device failed to open, or it was lost although we never
+// closed it, e.g. the server went away (AudioLost).
 bool DeviceIsDead();
 
 // Window thread: asks the device to play once it is open. Returns true when the
 // caller may unpause now (the device is open and alive), false when the request
-// is kept for DeviceSettle.
+// is kept for DeviceSettle; then no callback runs until the device is reopened
+// (a lost device that SDL still calls is paused first).
 bool DeviceRequestPlay();
 
 // Window thread: pauses an open device and drops a pending play request.

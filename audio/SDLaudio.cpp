@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "audio/AlsaWakeup.h"
+#include "audio/Sdl2Underneath.h"
 #include "engine/ksynth.h"
 
 namespace SDLaudio {
@@ -38,7 +39,9 @@ bool AudioOpen() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return Fail();
     // No obtained format: SDL then converts to the hardware's format itself, so the
     // callback always sees exactly this format and block size.
-    return SDL_OpenAudio(&desired, nullptr) >= 0 || Fail();
+    if (SDL_OpenAudio(&desired, nullptr) < 0) return Fail();
+    NoteUnderlyingDevices();
+    return true;
 }
 
 const char* AudioError() {
@@ -53,6 +56,12 @@ void AudioClose() {
     SDL_PauseAudio(1);
     SDL_CloseAudio();
     SDL_Quit();
+    ForgetUnderlyingDevices();
+}
+
+bool AudioLost() {
+    // Paused reads SDL_AUDIO_PAUSED; only an ended audio thread reads stopped.
+    return SDL_GetAudioStatus() == SDL_AUDIO_STOPPED || UnderlyingDeviceLost();
 }
 
 // SDL holds this lock around every callback.

@@ -17,6 +17,11 @@ void AudioSetPaused(bool paused);
 // Pauses, closes the device and shuts SDL down.
 void AudioClose();
 
+// True when the open device stopped by itself (its sound server went away, a
+// write failed): classic SDL 1.2 then ends its audio thread and reports it
+// stopped; sdl12-compat reports it through SDL 2 underneath (Sdl2Underneath.h).
+bool AudioLost();
+
 // Holds off the renderer: while locked, no callback runs. Groups of engine
 // writes that must not interleave with a rendered frame go between these.
 void AudioLock();

@@ -36,9 +36,10 @@ uint8_t SemitoneOf(uint8_t noteValue) {
 }
 
 // A live frame may not render while the export's state is swapped in. Without an
-// open, living device no callback runs, as for a note start.
+// open device no callback runs; an open one is locked even when lost, since
+// sdl12-compat goes on calling the renderer of a lost device until it is closed.
 void GuardFromLiveFrames(const std::function<void()>& work) {
-    if (SDLaudio::GetDeviceState() == SDLaudio::DeviceState::Open && !SDLaudio::DeviceIsDead()) {
+    if (SDLaudio::GetDeviceState() == SDLaudio::DeviceState::Open) {
         SDLaudio::AudioLockGuard lock;
         work();
     } else {

@@ -204,8 +204,9 @@ void TForm1::PlayNote(uint8_t offset) {
         SDLaudio::AudioSetPaused(false);
         return;
     }
-    // Not open, or its audio thread has ended: no callback can run, so the note
-    // needs no lock; it sounds once the device opens. One attempt per key press.
+    // Not open, or lost (and then paused by DeviceRequestPlay): no callback can
+    // run, so the note needs no lock; it sounds once the device opens. One
+    // attempt per key press.
     ksynth::StartNote(phaseStep, Store.Envelopes);
     if (SDLaudio::DeviceIsDead()) OpenAudio(this);
 }

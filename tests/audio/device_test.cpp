@@ -15,10 +15,14 @@
 
 #include "audio/SDLaudio.h"
 #include "disk_audio.h"
+#include "tests/support/sdl_library.h"
 #include "test_note.h"
 #include "engine/ksynth.h"
 
 namespace {
+
+[[maybe_unused]] ::testing::Environment* const Sdl12Checked =
+    ::testing::AddGlobalTestEnvironment(new tonare_test::Sdl12Check);
 
 using disk_audio::Block;
 using disk_audio::BlockBytes;

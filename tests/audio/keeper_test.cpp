@@ -1,12 +1,13 @@
 // The audio device kept on worker threads: it opens in the background, plays a
 // note asked for while it opened from the note's first block, retries after a
-// failure, reopens a device whose audio thread ended, and closes harmlessly; a
+// failure, reopens a device lost while playing, and closes harmlessly; a
 // worker stuck in SDL is given up at the close deadline, and said so.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <semaphore>
@@ -17,9 +18,13 @@
 #include "audio/AudioDevice.h"
 #include "audio/SDLaudio.h"
 #include "disk_audio.h"
+#include "tests/support/sdl_library.h"
 #include "test_note.h"
 
 namespace {
+
+[[maybe_unused]] ::testing::Environment* const Sdl12Checked =
+    ::testing::AddGlobalTestEnvironment(new tonare_test::Sdl12Check);
 
 using disk_audio::Block;
 using disk_audio::BlockBytes;
@@ -77,10 +82,13 @@ TEST(AudioKeeper, KeyPressedWhileOpeningSoundsFromItsFirstBlock) {
     PressKey();
     ASSERT_TRUE(SDLaudio::DeviceWaitSettled(Generous));
     EXPECT_EQ(SDLaudio::DeviceSettle(), DeviceState::Open);
+    // Counted from here: the paused device may have written any number of
+    // silent blocks before the settle, the more the busier the machine.
+    const std::uintmax_t atSettle = disk_audio::FileBytes(file);
     EXPECT_EQ(Settled.load(), 1);
     EXPECT_FALSE(SDLaudio::DeviceIsDead());
     EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
-    ASSERT_TRUE(disk_audio::WaitForFileBytes(file, 12 * BlockBytes));
+    ASSERT_TRUE(disk_audio::WaitForFileBytes(file, atSettle + 12 * BlockBytes));
 
     SDLaudio::DeviceStop();
     ExpectClosed();
@@ -113,28 +121,38 @@ TEST(AudioKeeper, FailedOpenIsRetriedOnRequestAndCloseAfterFailureIsHarmless) {
     ExpectClosed();   // closing twice is as harmless
 }
 
-TEST(AudioKeeper, DeviceWhoseAudioThreadEndedIsReopened) {
+TEST(AudioKeeper, DeviceLostWhilePlayingIsReopenedByTheNextKey) {
     disk_audio::ScratchFolder folder;
     ASSERT_TRUE(folder.Valid());
-    // Every write fails: SDL's audio thread ends after its first block.
-    disk_audio::UseDiskDriver("/dev/full", 2);
+    // The device plays into a pipe the test reads, as into a sound server.
+    disk_audio::PipeListener server(folder.Path() / "server");
+    ASSERT_TRUE(server.Valid());
+    disk_audio::UseDiskDriver(server.Path(), 2);
     test_note::SetUpNote();
     OpenAndWait();
     ASSERT_EQ(SDLaudio::DeviceSettle(), DeviceState::Open);
+    PressKey();
+    ASSERT_TRUE(server.WaitForSound(4 * BlockBytes)) << "the note did not reach the pipe";
+    EXPECT_FALSE(SDLaudio::DeviceIsDead());
+
+    // The server goes away: SDL's next write fails.
+    server.Leave();
     const auto deadline = std::chrono::steady_clock::now() + Generous;
     while (!SDLaudio::DeviceIsDead() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);
-    ASSERT_TRUE(SDLaudio::DeviceIsDead());
-    EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_STOPPED);
+    ASSERT_TRUE(SDLaudio::DeviceIsDead()) << "the lost device was not seen";
+    EXPECT_TRUE(SDLaudio::AudioLost());
 
-    // The next key press: the note waits for the reopened device.
+    // The next key press, in the window's order: the request, then the note,
+    // which waits for the reopened device.
     const auto file = folder.Path() / "reopened.raw";
     disk_audio::UseDiskDriver(file, 2);
-    test_note::SetUpNote();
     EXPECT_FALSE(SDLaudio::DeviceRequestPlay());
+    test_note::SetUpNote();
     OpenAndWait();
     EXPECT_EQ(SDLaudio::DeviceSettle(), DeviceState::Open);
+    const std::uintmax_t atSettle = disk_audio::FileBytes(file);
     EXPECT_FALSE(SDLaudio::DeviceIsDead());
-    ASSERT_TRUE(disk_audio::WaitForFileBytes(file, 12 * BlockBytes));
+    ASSERT_TRUE(disk_audio::WaitForFileBytes(file, atSettle + 12 * BlockBytes));
     SDLaudio::DeviceStop();
     ExpectClosed();
     ExpectNoteFromItsFirstBlock(file);

@@ -1,11 +1,15 @@
 // The ALSA wake-up cap: SDL's request of one block is cut to one period, and a
 // buffer SDL sized alone gets quarter-buffer periods, on a real libasound PCM
-// (ALSA's "null" device) and as the rules alone.
+// (ALSA's "null" device) and as the rules alone; libasound's own functions are
+// found also by another version, and without them the device still plays.
 #include <gtest/gtest.h>
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "audio/AlsaWakeup.h"
 
@@ -130,6 +134,80 @@ TEST(NullDeviceSizedByBuffer, GetsQuarterBufferPeriods) {
     EXPECT_EQ(gotBuffer, SdlBuffer);
     EXPECT_EQ(gotPeriod, SdlBuffer / 4);
     EXPECT_EQ(AvailMinAfterSdlsRequest(raw), SdlBuffer / 4);
+}
+
+}  // namespace
+
+namespace {
+
+// libasound's own definition of `name`, as the library itself hands it out.
+void* LibasoundsOwn(const char* name) {
+    void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return nullptr;
+    void* found = dlsym(library, name);
+    dlclose(library);
+    return found;
+}
+
+struct LookupCase {
+    const char* name;
+    const char* function;
+    const char* version;
+    bool found;
+};
+
+// The versions SDL binds to, a version libasound does not have (found by any
+// version instead), and a function libasound does not have.
+constexpr LookupCase LookupCases[] = {
+    {"AvailMinByItsVersion", "snd_pcm_sw_params_set_avail_min", "ALSA_0.9", true},
+    {"BufferSizeByItsVersion", "snd_pcm_hw_params_set_buffer_size_near", "ALSA_0.9.0rc4", true},
+    {"AvailMinByAnUnknownVersion", "snd_pcm_sw_params_set_avail_min", "ALSA_99.0", true},
+    {"BufferSizeByAnUnknownVersion", "snd_pcm_hw_params_set_buffer_size_near", "ALSA_99.0", true},
+    {"NoSuchFunction", "snd_pcm_no_such_function", "ALSA_0.9", false},
+};
+
+class RealFunction : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(RealFunction, IsLibasoundsOwnNotTheOverride) {
+    const LookupCase& c = GetParam();
+    void* found = SDLaudio::RealAlsaFunction(c.function, c.version);
+    if (!c.found) {
+        EXPECT_EQ(found, nullptr);
+        return;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, LibasoundsOwn(c.function));
+    EXPECT_NE(found, dlsym(RTLD_DEFAULT, c.function)) << "the override itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealFunction, ::testing::ValuesIn(LookupCases),
+                         [](const ::testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
+
+// Without libasound's own function both overrides still succeed, and the device
+// opens and takes a block with libasound's defaults.
+TEST(WithoutLibasoundsFunction, OverridesLeaveTheCallAloneAndTheDevicePlays) {
+    snd_pcm_t* raw = nullptr;
+    ASSERT_GE(snd_pcm_open(&raw, "null", SND_PCM_STREAM_PLAYBACK, 0), 0);
+    const Pcm pcm(raw, &snd_pcm_close);
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    ASSERT_GE(snd_pcm_hw_params_any(raw, hw), 0);
+    ASSERT_GE(snd_pcm_hw_params_set_access(raw, hw, SND_PCM_ACCESS_RW_INTERLEAVED), 0);
+    ASSERT_GE(snd_pcm_hw_params_set_format(raw, hw, SND_PCM_FORMAT_S16_LE), 0);
+    ASSERT_GE(snd_pcm_hw_params_set_channels(raw, hw, 2), 0);
+    ASSERT_GE(snd_pcm_hw_params_set_rate(raw, hw, 44100, 0), 0);
+    snd_pcm_uframes_t buffer = SdlBuffer;
+    EXPECT_EQ(SDLaudio::SizeBufferAndPeriod(nullptr, raw, hw, &buffer), 0);
+    ASSERT_GE(snd_pcm_hw_params(raw, hw), 0);
+
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    ASSERT_GE(snd_pcm_sw_params_current(raw, sw), 0);
+    EXPECT_EQ(SDLaudio::CapAvailMin(nullptr, raw, sw, SdlBlock), 0);
+    ASSERT_GE(snd_pcm_sw_params(raw, sw), 0);
+
+    std::vector<int16_t> block(2 * SdlBlock, 0);
+    EXPECT_GT(snd_pcm_writei(raw, block.data(), SdlBlock), 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/ksynth.h"
 #include "tests/e2e/window_points.h"
 #include "tests/support/program.h"
+#include "tests/support/sdl_library.h"
 #include "tests/support/tools.h"
 #include "tests/support/xvfb.h"
 
@@ -36,8 +37,13 @@ protected:
         env_ = tonare_test::WithDiskAudio(env_, audioPath());
     }
 
-    // Starts the program and returns its window's X id, once the window is shown.
-    QString startProgram() { return program_.StartAndWaitForWindow(env_); }
+    // Starts the program and returns its window's X id, once the window is shown;
+    // the program must run on the SDL 1.2 this run is for.
+    QString startProgram() {
+        const QString window = program_.StartAndWaitForWindow(env_);
+        if (!window.isEmpty()) tonare_test::ExpectSdl12(program_.Pid());
+        return window;
+    }
 
     QString audioPath() const { return tmp_.filePath("audio.raw"); }
 

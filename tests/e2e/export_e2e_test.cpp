@@ -14,6 +14,7 @@
 #include "tests/e2e/window_points.h"
 #include "tests/export/export_support.h"
 #include "tests/support/program.h"
+#include "tests/support/sdl_library.h"
 #include "tests/support/tools.h"
 #include "tests/support/xvfb.h"
 
@@ -56,6 +57,7 @@ protected:
 TEST_F(ExportEndToEnd, KeyCtrlETypedNameAndEnterWriteTheNote) {
     const QString window = program_.StartAndWaitForWindow(env_);
     ASSERT_FALSE(window.isEmpty()) << "the window did not show";
+    tonare_test::ExpectSdl12(program_.Pid());
     click(window, InstrumentEditorTab);
     click(window, OctaveItem4);
     click(window, KeyA0);

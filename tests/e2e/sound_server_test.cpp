@@ -21,6 +21,7 @@
 #include "tests/e2e/window_points.h"
 #include "tests/support/capture.h"
 #include "tests/support/program.h"
+#include "tests/support/sdl_library.h"
 #include "tests/support/sound_server.h"
 #include "tests/support/xvfb.h"
 
@@ -79,6 +80,7 @@ protected:
         timer.start();
         const QString window = program_.StartAndWaitForWindow(env_);
         if (shownAfterMs) *shownAfterMs = timer.elapsed();
+        if (!window.isEmpty()) tonare_test::ExpectSdl12(program_.Pid());
         return window;
     }
 

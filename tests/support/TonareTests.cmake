@@ -12,8 +12,49 @@
 #
 # A program may be registered more than once, e.g. once more with another
 # ENVIRONMENT and a SUFFIX that keeps the names apart.
+#
+#   tonare_sdl12_gtest_tests(<program> PREFIX <name> <properties>)
+#       as tonare_gtest_tests, for a program that plays through SDL: each test
+#       is told which SDL 1.2 it must run on (TONARE_SDL12, checked by
+#       tests/support/sdl_library.h), and where the build's SDL 1.2 is classic,
+#       every test runs once more on sdl12-compat as <name>.<Suite>.<Case>_sdl12compat.
 include_guard(GLOBAL)
 include(GoogleTest)
+
+# The SDL 1.2 the build links: sdl12-compat (Debian 13's) loads SDL 2 by name,
+# classic SDL 1.2 (Debian 12's 1.2.15) never mentions it. Where it is classic,
+# Debian's libsdl1.2-compat puts sdl12-compat beside it in a folder of its own.
+set(TONARE_SDL12 classic)
+foreach(library IN LISTS SDL_LINK_LIBRARIES)
+    if(library MATCHES "libSDL[^/]*\\.so")
+        file(REAL_PATH ${library} library)
+        file(STRINGS ${library} sdl2_named REGEX "libSDL2-2\\.0\\.so" LIMIT_COUNT 1)
+        if(sdl2_named)
+            set(TONARE_SDL12 sdl12-compat)
+        endif()
+    endif()
+endforeach()
+set(TONARE_SDL12_COMPAT_DIR "")
+if(TONARE_SDL12 STREQUAL "classic")
+    set(TONARE_SDL12_COMPAT_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/sdl12-compat)
+endif()
+
+function(tonare_sdl12_gtest_tests target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ENVIRONMENT")
+    # SDL 2 and libpulse keep no frame pointers: LeakSanitizer's fast unwinder
+    # stops at their frames, and suppressions need whole stacks.
+    set(compat_environment ${arg_ENVIRONMENT})
+    list(TRANSFORM compat_environment REPLACE "^(LSAN_OPTIONS=.*)$" "\\1:fast_unwind_on_malloc=0")
+    if(TONARE_SDL12 STREQUAL "sdl12-compat")
+        tonare_gtest_tests(${target} ${arg_UNPARSED_ARGUMENTS}
+            ENVIRONMENT ${compat_environment} TONARE_SDL12=sdl12-compat)
+        return()
+    endif()
+    tonare_gtest_tests(${target} ${arg_UNPARSED_ARGUMENTS}
+        ENVIRONMENT ${arg_ENVIRONMENT} TONARE_SDL12=classic)
+    tonare_gtest_tests(${target} ${arg_UNPARSED_ARGUMENTS} SUFFIX _sdl12compat
+        ENVIRONMENT ${compat_environment} TONARE_SDL12=sdl12-compat LD_LIBRARY_PATH=${TONARE_SDL12_COMPAT_DIR})
+endfunction()
 
 macro(_tonare_parse function more)
     cmake_parse_arguments(PARSE_ARGV 1 arg "RUN_SERIAL" "PREFIX;SUFFIX;TIMEOUT;${more}"

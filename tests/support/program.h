@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace tonare_test {
 
 class ProgramUnderTest {
@@ -38,6 +40,8 @@ public:
     bool ExitedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
     int ExitCode() const { return process_.exitCode(); }
     bool Running() const { return process_.state() != QProcess::NotRunning; }
+    // The running program's process id, as /proc names it.
+    std::string Pid() const { return std::to_string(process_.processId()); }
     void Kill();
 
 private:
