@@ -16,6 +16,7 @@
 
 #include "audio/AudioDevice.h"
 #include "audio/SDLaudio.h"
+#include "instrument/InstrumentText.h"
 #include "ui/ukurvil.h"
 
 namespace {
@@ -79,15 +80,20 @@ soundexport::NoteChoice Exporter::NoteToExport() const {
     return {FirstNoteSemitone, static_cast<uint8_t>(form_->Store.Octave + FirstNoteOffset)};
 }
 
+Instrument Exporter::WindowInstrument() const {
+    // The detune lives in voice 0 alone.
+    return {form_->Store.OscillatorCurves, form_->Store.Envelopes, ksynth::Voices[0].Osc2Detune};
+}
+
 ksynth::NoteInstrument Exporter::CurrentInstrument() const {
+    const Instrument shown = WindowInstrument();
     ksynth::NoteInstrument instrument;
     for (unsigned curve = 0; curve < ksynth::CurveSlotCount; ++curve) {
-        const OscillatorShape& shape = form_->Store.OscillatorCurves[curve / 2];
+        const OscillatorShape& shape = shown.OscillatorCurves[curve / 2];
         instrument.Curves[curve] = curve % 2 == ksynth::Waveform ? shape.Waveform : shape.Strength;
     }
-    instrument.Envelopes = form_->Store.Envelopes;
-    // The detune lives in voice 0 alone.
-    instrument.Osc2Detune = ksynth::Voices[0].Osc2Detune;
+    instrument.Envelopes = shown.Envelopes;
+    instrument.Osc2Detune = shown.Osc2Detune;
     return instrument;
 }
 
@@ -102,6 +108,7 @@ QString Exporter::ProposedPath() const {
 void Exporter::ExportNote() {
     // Rendered at once: what sounds at Ctrl+E is exported, whatever plays while the dialog is open.
     const soundexport::NoteChoice note = NoteToExport();
+    const std::string instrumentLine = InstrumentToText(WindowInstrument());
     const std::vector<int16_t> samples = soundexport::RenderNote(CurrentInstrument(), note, GuardFromLiveFrames);
     if (soundexport::IsSilent(samples)) {
         messageBox_(form_, Caption, QStringLiteral("The note is silent: its volume is 0 from the start. "
@@ -121,7 +128,7 @@ void Exporter::ExportNote() {
     lastFolder_ = QFileInfo(path).absolutePath();
 
     const soundexport::ExportResult result =
-        soundexport::WriteNote(samples, note, QFile::encodeName(path).toStdString(), format);
+        soundexport::WriteNote(samples, note, instrumentLine, QFile::encodeName(path).toStdString(), format);
     if (result.Outcome == soundexport::ExportOutcome::WriteFailed) {
         messageBox_(form_, Caption,
                     QStringLiteral("Could not write “%1”: %2.")
