@@ -17,6 +17,7 @@
 #include "audio/AudioDevice.h"
 #include "audio/SDLaudio.h"
 #include "instrument/InstrumentText.h"
+#include "ui/InstrumentModel.h"
 #include "ui/ukurvil.h"
 
 namespace {
@@ -80,20 +81,15 @@ soundexport::NoteChoice Exporter::NoteToExport() const {
     return {FirstNoteSemitone, static_cast<uint8_t>(form_->Store.Octave + FirstNoteOffset)};
 }
 
-Instrument Exporter::WindowInstrument() const {
-    // The detune lives in voice 0 alone.
-    return {form_->Store.OscillatorCurves, form_->Store.Envelopes, ksynth::Voices[0].Osc2Detune};
-}
-
 ksynth::NoteInstrument Exporter::CurrentInstrument() const {
-    const Instrument shown = WindowInstrument();
+    const Instrument edited = form_->Model->Value();
     ksynth::NoteInstrument instrument;
     for (unsigned curve = 0; curve < ksynth::CurveSlotCount; ++curve) {
-        const OscillatorShape& shape = shown.OscillatorCurves[curve / 2];
+        const OscillatorShape& shape = edited.OscillatorCurves[curve / 2];
         instrument.Curves[curve] = curve % 2 == ksynth::Waveform ? shape.Waveform : shape.Strength;
     }
-    instrument.Envelopes = shown.Envelopes;
-    instrument.Osc2Detune = shown.Osc2Detune;
+    instrument.Envelopes = edited.Envelopes;
+    instrument.Osc2Detune = edited.Osc2Detune;
     return instrument;
 }
 
@@ -108,7 +104,7 @@ QString Exporter::ProposedPath() const {
 void Exporter::ExportNote() {
     // Rendered at once: what sounds at Ctrl+E is exported, whatever plays while the dialog is open.
     const soundexport::NoteChoice note = NoteToExport();
-    const std::string instrumentLine = InstrumentToText(WindowInstrument());
+    const std::string instrumentLine = InstrumentToText(form_->Model->Value());
     const std::vector<int16_t> samples = soundexport::RenderNote(CurrentInstrument(), note, GuardFromLiveFrames);
     if (soundexport::IsSilent(samples)) {
         messageBox_(form_, Caption, QStringLiteral("The note is silent: its volume is 0 from the start. "

@@ -14,7 +14,6 @@
 
 #include "engine/offline.h"
 #include "export/note_export.h"
-#include "instrument/Instrument.h"
 
 class QAction;
 class QWidget;
@@ -41,8 +40,6 @@ public:
     void NotePlayed(uint8_t noteValue, uint8_t octaveIndex);
 
     soundexport::NoteChoice NoteToExport() const;
-    // The instrument as the window holds it, whole and as the engine plays it.
-    Instrument WindowInstrument() const;
     ksynth::NoteInstrument CurrentInstrument() const;
     // Where the dialog starts: the folder last exported to this run, else the
     // music folder, and tonare-<note><octave index>.wav.

@@ -1,79 +1,40 @@
-// The editor's undo steps: one QUndoCommand per kind of edit, each putting its
-// value back through the handler that made it.
+// The editor's undo steps: one QUndoCommand per kind of edit, each setting its
+// value on the instrument model.
 #include "ui/history.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QKeySequence>
 #include <QList>
 #include <QMenu>
 
+#include "ui/InstrumentModel.h"
 #include "ui/ukurvil.h"
-#include "ui/widgets.h"
-
-// What every step works on: the window, and the history's mark of undo or redo at work.
-struct StepContext {
-    TForm1* form;
-    bool& applying;
-};
 
 namespace {
 
-// Marks undo and redo at work: the handlers they run must not record their
-// edits as new steps.
-class ApplyingGuard {
-public:
-    explicit ApplyingGuard(bool& applying) : applying_(applying) { applying_ = true; }
-    ~ApplyingGuard() { applying_ = false; }
-    ApplyingGuard(const ApplyingGuard&) = delete;
-    ApplyingGuard& operator=(const ApplyingGuard&) = delete;
-
-private:
-    bool& applying_;
-};
-
-// A step whose edit has already happened when it is pushed: the push's redo
-// does nothing, every later undo and redo applies the value before or after.
+// A step sets its value before or after on the model. Most are pushed after
+// their edit has happened, so the push's redo does nothing.
 class Step : public QUndoCommand {
 public:
-    Step(const StepContext& context, const QString& name) : form_(context.form), applying_(context.applying) {
-        setText(name);
-    }
+    Step(TForm1* form, const QString& name, bool done) : form_(form), done_(done) { setText(name); }
 
-    void undo() override {
-        const ApplyingGuard guard(applying_);
-        Apply(false);
-    }
+    void undo() override { Apply(false); }
     void redo() override {
-        if (pushed_) {
-            pushed_ = false;
+        if (done_) {
+            done_ = false;
             return;
         }
-        const ApplyingGuard guard(applying_);
         Apply(true);
     }
 
 protected:
     virtual void Apply(bool after) = 0;
 
-    // A step on the oscillator or envelope not shown selects its tab first, as a
-    // click on the tab would.
-    void ShowOscillator(int oscillator) const {
-        if (form_->TabControl1->TabIndex() == oscillator) return;
-        form_->TabControl1->SetTabIndex(oscillator);
-        form_->TabControl1Change(form_->TabControl1);
-    }
-    void ShowEnvelope(int envelope) const {
-        if (form_->TabControl2->TabIndex() == envelope) return;
-        form_->TabControl2->SetTabIndex(envelope);
-        form_->TabControl2Change(form_->TabControl2);
-    }
-
+    InstrumentModel& Model() const { return *form_->Model; }
     TForm1* form_;
 
 private:
-    bool& applying_;
-    bool pushed_ = true;
+    bool done_;
 };
 
 // One bar's value on one tab, over one user action: the events of one mouse
@@ -81,9 +42,8 @@ private:
 template <typename Value, History::Kind StepKind>
 class BarStep : public Step {
 public:
-    BarStep(const StepContext& context, const QString& name, int tab, int bar, Value before, Value after,
-            int gesture)
-        : Step(context, name), tab_(tab), bar_(bar), before_(before), after_(after), gesture_(gesture) {}
+    BarStep(TForm1* form, const QString& name, int tab, int bar, Value before, Value after, int gesture)
+        : Step(form, name, true), tab_(tab), bar_(bar), before_(before), after_(after), gesture_(gesture) {}
 
     int id() const override { return StepKind; }
 
@@ -113,23 +73,21 @@ public:
 
 private:
     void Apply(bool after) override {
-        ShowOscillator(tab_);
-        const auto bar = static_cast<std::size_t>(bar_);
-        form_->CurveBars[bar]->setValue(ValueAfter(after));
-        form_->CurveBarChange(bar_, ValueAfter(after));
+        Model().SetCurvePoint(tab_, bar_ / ksynth::CurvePointCount, bar_ % ksynth::CurvePointCount,
+                              ValueAfter(after));
+        form_->SelectOscillatorTab(tab_);
     }
 };
 
+// The bars' bytes and the check boxes' "Invert" and "Repeat".
 class EnvelopeByteStep : public BarStep<uint8_t, History::EnvelopeByte> {
 public:
     using BarStep::BarStep;
 
 private:
     void Apply(bool after) override {
-        ShowEnvelope(tab_);
-        const auto bar = static_cast<std::size_t>(bar_);
-        form_->EnvelopeBars[bar]->setValue(ValueAfter(after));
-        form_->EnvelopeBarChange(bar_, ValueAfter(after));
+        Model().SetEnvelopeByte(tab_, bar_, ValueAfter(after));
+        form_->SelectEnvelopeTab(tab_);
     }
 };
 
@@ -139,60 +97,41 @@ public:
     using BarStep::BarStep;
 
 private:
-    void Apply(bool after) override {
-        form_->ScrollBarO2DT->setValue(ValueAfter(after));
-        form_->ScrollBarO2DTScroll(form_->ScrollBarO2DT, ValueAfter(after));
-    }
+    void Apply(bool after) override { Model().SetOsc2Detune(ValueAfter(after)); }
 };
 
-class EnvelopeBoxStep : public Step {
-public:
-    EnvelopeBoxStep(const StepContext& context, const QString& name, int envelope, History::Box box, bool after)
-        : Step(context, name), envelope_(envelope), box_(box), after_(after) {}
-
-    int id() const override { return History::EnvelopeBox; }
-
-private:
-    void Apply(bool after) override {
-        ShowEnvelope(envelope_);
-        const bool checked = after ? after_ : !after_;
-        if (box_ == History::Invert) {
-            form_->CheckBox1->setChecked(checked);
-            form_->CheckBox1Click(form_->CheckBox1);
-        } else {
-            form_->CheckBox2->setChecked(checked);
-            form_->CheckBox2Click(form_->CheckBox2);
-        }
-    }
-
-    const int envelope_;
-    const History::Box box_;
-    const bool after_;
-};
-
-// All 18 points of one oscillator, written as "New" writes them.
+// All 18 points of one oscillator, as "New" set them.
 class NewStep : public Step {
 public:
-    NewStep(const StepContext& context, int oscillator, const OscillatorShape& before, const OscillatorShape& after)
-        : Step(context, "New"), oscillator_(oscillator), before_(before), after_(after) {}
+    NewStep(TForm1* form, int oscillator, const OscillatorShape& before, const OscillatorShape& after)
+        : Step(form, "New", true), oscillator_(oscillator), before_(before), after_(after) {}
 
     int id() const override { return History::NewCurves; }
 
 private:
     void Apply(bool after) override {
-        ShowOscillator(oscillator_);
-        const OscillatorShape& shape = after ? after_ : before_;
-        for (int point = 0; point < ksynth::CurvePointCount; ++point) {
-            const auto p = static_cast<std::size_t>(point);
-            form_->SetShapePoint(ksynth::Waveform, point, shape.Waveform[p], false);
-            form_->SetShapePoint(ksynth::Strength, point, shape.Strength[p], false);
-        }
-        form_->RefreshOscillatorPage();
+        Model().SetOscillator(oscillator_, after ? after_ : before_);
+        form_->SelectOscillatorTab(oscillator_);
     }
 
     const int oscillator_;
     const OscillatorShape before_;
     const OscillatorShape after_;
+};
+
+// A whole instrument, set by the step itself when it is pushed; the tabs stay.
+class InstrumentStep : public Step {
+public:
+    InstrumentStep(TForm1* form, const QString& name, const Instrument& before, const Instrument& after)
+        : Step(form, name, false), before_(before), after_(after) {}
+
+    int id() const override { return History::WholeInstrument; }
+
+private:
+    void Apply(bool after) override { Model().SetInstrument(after ? after_ : before_); }
+
+    const Instrument before_;
+    const Instrument after_;
 };
 
 QString CurvePointName(int oscillator, int bar) {
@@ -204,13 +143,12 @@ QString CurvePointName(int oscillator, int bar) {
         .arg(point + 1);
 }
 
-// As the rows read: "Step 2 Length", and the "Value" below it "Step 2 Value".
-QString EnvelopeByteName(int index) {
-    return QString("Step %1 %2").arg(index / 2 + 1).arg(index % 2 == 0 ? "Length" : "Value");
-}
-
-bool SameShape(const OscillatorShape& a, const OscillatorShape& b) {
-    return a.Waveform == b.Waveform && a.Strength == b.Strength;
+// As the rows read: "Step 2 Length", and the "Value" below it "Step 2 Value";
+// the boxes by their captions.
+QString EnvelopeByteName(int byte) {
+    if (byte == InstrumentModel::InvertByte) return "Invert";
+    if (byte == InstrumentModel::RepeatByte) return "Repeat";
+    return QString("Step %1 %2").arg(byte / 2 + 1).arg(byte % 2 == 0 ? "Length" : "Value");
 }
 
 }  // namespace
@@ -241,37 +179,28 @@ History::History(TForm1* form) : QObject(form), form_(form) {
     form->EditorMenu()->addSeparator();
 }
 
-StepContext History::Context() {
-    return {form_, applying_};
+void History::CurvePointEdited(int oscillator, int bar, uint8_t before, uint8_t after, int gesture) {
+    if (before == after) return;
+    stack_.push(new CurvePointStep(form_, CurvePointName(oscillator, bar), oscillator, bar, before, after, gesture));
 }
 
-void History::Record(QUndoCommand* step) {
-    stack_.push(step);
-}
-
-void History::CurvePointEdited(int bar, uint8_t before, uint8_t after, int gesture) {
-    if (applying_ || before == after) return;
-    const int oscillator = form_->Store.OscillatorTab;
-    Record(new CurvePointStep(Context(), CurvePointName(oscillator, bar), oscillator, bar, before, after, gesture));
-}
-
-void History::EnvelopeByteEdited(int index, uint8_t before, uint8_t after, int gesture) {
-    if (applying_ || before == after) return;
-    Record(new EnvelopeByteStep(Context(), EnvelopeByteName(index), form_->Store.EnvelopeTab, index, before, after,
-                                gesture));
-}
-
-void History::EnvelopeBoxEdited(Box box, bool after) {
-    if (applying_) return;
-    Record(new EnvelopeBoxStep(Context(), box == Invert ? "Invert" : "Repeat", form_->Store.EnvelopeTab, box, after));
+void History::EnvelopeByteEdited(int envelope, int byte, uint8_t before, uint8_t after, int gesture) {
+    if (before == after) return;
+    stack_.push(new EnvelopeByteStep(form_, EnvelopeByteName(byte), envelope, byte, before, after, gesture));
 }
 
 void History::DetuneEdited(int8_t before, int8_t after, int gesture) {
-    if (applying_ || before == after) return;
-    Record(new DetuneStep(Context(), "OSC2 Detune", 0, 0, before, after, gesture));
+    if (before == after) return;
+    stack_.push(new DetuneStep(form_, "OSC2 Detune", 0, 0, before, after, gesture));
 }
 
-void History::NewEdited(const OscillatorShape& before, const OscillatorShape& after) {
-    if (applying_ || SameShape(before, after)) return;
-    Record(new NewStep(Context(), form_->Store.OscillatorTab, before, after));
+void History::NewEdited(int oscillator, const OscillatorShape& before, const OscillatorShape& after) {
+    if (before == after) return;
+    stack_.push(new NewStep(form_, oscillator, before, after));
+}
+
+void History::ReplaceInstrument(const Instrument& after, const QString& stepName) {
+    const Instrument before = form_->Model->Value();
+    if (before == after) return;
+    stack_.push(new InstrumentStep(form_, stepName, before, after));
 }

@@ -16,6 +16,7 @@
 #include "audio/SDLaudio.h"
 #include "engine/ksynth.h"
 #include "ui/exporter.h"
+#include "ui/InstrumentModel.h"
 #include "ui/history.h"
 #include "ui/keymap.h"
 #include "ui/pianokey.h"
@@ -28,6 +29,8 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1() : QWidget(nullptr) {
     BuildWindow();
+    Model = new InstrumentModel(Store, this);
+    connect(Model, &InstrumentModel::Changed, this, &TForm1::InstrumentChanged);
     EditHistory = new History(this);
     NoteExporter = new Exporter(this);
     // Keys play wherever the focus is in this window, so the window sees them first.
@@ -71,25 +74,15 @@ void OpenAudio(TForm1* form) {
 }  // namespace
 
 void TForm1::FormCreate(QObject*) {
-    Store.OscillatorCurves = DefaultOscillatorCurves;
-    Store.Envelopes = DefaultEnvelopes;
+    // Both oscillators' curves go to voice 0; the page shows oscillator 1 and the
+    // "Volume" envelope, matching the tabs.
+    Model->SetInstrument(DefaultInstrument);
 
     // Both voices select instrument slot 0, so slot 0 gets each envelope twice.
     for (uint8_t e = 0; e < ksynth::EnvelopeCount; ++e) {
         ksynth::LoadEnvelope(0, e, Store.Envelopes[e]);
         ksynth::LoadEnvelope(1, e, Store.Envelopes[e]);
     }
-
-    // Refreshing oscillator 2 first sends its curves to the voice too; the page
-    // then ends on oscillator 1 and the "Volume" envelope, matching the tabs.
-    Store.OscillatorTab = 1;
-    Store.EnvelopeTab = 1;
-    RefreshOscillatorPage();
-    RefreshEnvelopePage();
-    Store.OscillatorTab = 0;
-    Store.EnvelopeTab = 0;
-    RefreshOscillatorPage();
-    RefreshEnvelopePage();
 
     // The device opens off the window thread: a frozen sound server must not
     // keep the window from showing.
@@ -110,14 +103,17 @@ void TForm1::PageControl2Change(QObject*) {
 }
 
 void TForm1::Button1Click(QObject*) {
-    const OscillatorShape before = Store.OscillatorCurves[Store.OscillatorTab];
+    const int oscillator = Store.OscillatorTab;
+    const OscillatorShape before = Model->Oscillator(oscillator);
+    // The bytes alternate waveform point, strength point, from point 0 on.
     std::uniform_int_distribution<int> randomByte(0, 255);
-    for (int point = 0; point < ksynth::CurvePointCount; ++point) {
-        SetShapePoint(0, point, randomByte(Random), true);
-        SetShapePoint(1, point, randomByte(Random), true);
+    OscillatorShape shape{};
+    for (std::size_t point = 0; point < ksynth::CurvePointCount; ++point) {
+        shape.Waveform[point] = static_cast<uint8_t>(randomByte(Random));
+        shape.Strength[point] = static_cast<uint8_t>(randomByte(Random));
     }
-    RefreshOscillatorPage();
-    EditHistory->NewEdited(before, Store.OscillatorCurves[Store.OscillatorTab]);
+    Model->SetOscillator(oscillator, shape);
+    EditHistory->NewEdited(oscillator, before, shape);
 }
 
 void TForm1::Button5Click(QObject*) {
@@ -237,37 +233,44 @@ void TForm1::ShowSoundingKey(PianoKey* key) {
 // ---- Instrument editing --------------------------------------------------------
 
 void TForm1::CurveBarChange(int bar, int position) {
+    const int oscillator = Store.OscillatorTab;
     const int row = bar / ksynth::CurvePointCount;
     const int point = bar % ksynth::CurvePointCount;
-    const OscillatorShape& shape = Store.OscillatorCurves[Store.OscillatorTab];
-    const uint8_t& stored = (row == 0 ? shape.Waveform : shape.Strength)[point];
-    const uint8_t before = stored;
-    CurveLabels[bar]->setText(SetShapePoint(row, point, position, true));
-    EditHistory->CurvePointEdited(bar, before, stored, CurveBars[bar]->Gesture());
+    const uint8_t before = Model->CurvePoint(oscillator, row, point);
+    const auto after = static_cast<uint8_t>(position);
+    Model->SetCurvePoint(oscillator, row, point, after);
+    EditHistory->CurvePointEdited(oscillator, bar, before, after, CurveBars[bar]->Gesture());
 }
 
 void TForm1::EnvelopeBarChange(int index, int position) {
-    const uint8_t before = Store.Envelopes[Store.EnvelopeTab].*ksynth::EnvelopeFields[index];
-    EnvelopeLabels[index]->setText(SetEnvelopeParam(index, static_cast<uint8_t>(position)));
-    EditHistory->EnvelopeByteEdited(index, before, static_cast<uint8_t>(position), EnvelopeBars[index]->Gesture());
+    const int envelope = Store.EnvelopeTab;
+    const uint8_t before = Model->EnvelopeByte(envelope, index);
+    const auto after = static_cast<uint8_t>(position);
+    Model->SetEnvelopeByte(envelope, index, after);
+    EditHistory->EnvelopeByteEdited(envelope, index, before, after, EnvelopeBars[index]->Gesture());
 }
 
 void TForm1::CheckBox1Click(QObject*) {
-    Store.Envelopes[Store.EnvelopeTab].Invert = CheckBox1->isChecked() ? 255 : 0;
-    EditHistory->EnvelopeBoxEdited(History::Invert, CheckBox1->isChecked());
+    const int envelope = Store.EnvelopeTab;
+    const uint8_t before = Model->EnvelopeByte(envelope, InstrumentModel::InvertByte);
+    const uint8_t after = CheckBox1->isChecked() ? BoxChecked : BoxUnchecked;
+    Model->SetEnvelopeByte(envelope, InstrumentModel::InvertByte, after);
+    EditHistory->EnvelopeByteEdited(envelope, InstrumentModel::InvertByte, before, after, 0);
 }
 
 void TForm1::CheckBox2Click(QObject*) {
-    Store.Envelopes[Store.EnvelopeTab].Repeat = CheckBox2->isChecked() ? 255 : 0;
-    EditHistory->EnvelopeBoxEdited(History::Repeat, CheckBox2->isChecked());
+    const int envelope = Store.EnvelopeTab;
+    const uint8_t before = Model->EnvelopeByte(envelope, InstrumentModel::RepeatByte);
+    const uint8_t after = CheckBox2->isChecked() ? BoxChecked : BoxUnchecked;
+    Model->SetEnvelopeByte(envelope, InstrumentModel::RepeatByte, after);
+    EditHistory->EnvelopeByteEdited(envelope, InstrumentModel::RepeatByte, before, after, 0);
 }
 
 void TForm1::ScrollBarO2DTScroll(QObject*, int ScrollPos) {
-    // The detune lives in voice 0 alone; the store keeps no copy of it.
-    const int8_t before = ksynth::Voices[0].Osc2Detune;
-    LabelO2DT->setText(FormatValue(ScrollPos));
-    ksynth::Voices[0].Osc2Detune = static_cast<int8_t>(ScrollPos);
-    EditHistory->DetuneEdited(before, static_cast<int8_t>(ScrollPos), ScrollBarO2DT->Gesture());
+    const int8_t before = Model->Osc2Detune();
+    const auto after = static_cast<int8_t>(ScrollPos);
+    Model->SetOsc2Detune(after);
+    EditHistory->DetuneEdited(before, after, ScrollBarO2DT->Gesture());
 }
 
 void TForm1::TabControl1Change(QObject*) {
@@ -280,39 +283,92 @@ void TForm1::TabControl2Change(QObject*) {
     RefreshEnvelopePage();
 }
 
-QString TForm1::SetShapePoint(int row, int point, int value, bool redraw) {
-    const auto byte = static_cast<uint8_t>(value);
-    OscillatorShape& shape = Store.OscillatorCurves[Store.OscillatorTab];
-    (row == 0 ? shape.Waveform : shape.Strength)[point] = byte;
-    ksynth::Voices[Store.VoiceIndex].Curve(Store.OscillatorTab, row)[point] = byte;
-    const QString text = FormatValue(byte);
-    if (redraw) DrawPreview();
-    return text;
+void TForm1::SelectOscillatorTab(int oscillator) {
+    if (TabControl1->TabIndex() == oscillator) return;
+    TabControl1->SetTabIndex(oscillator);
+    TabControl1Change(TabControl1);
 }
 
-QString TForm1::SetEnvelopeParam(int index, uint8_t value) {
-    Store.Envelopes[Store.EnvelopeTab].*ksynth::EnvelopeFields[index] = value;
-    return FormatValue(value);
+void TForm1::SelectEnvelopeTab(int envelope) {
+    if (TabControl2->TabIndex() == envelope) return;
+    TabControl2->SetTabIndex(envelope);
+    TabControl2Change(TabControl2);
 }
 
 void TForm1::RefreshOscillatorPage() {
-    for (int k = 0; k < CurveBarCount; ++k) {
-        const OscillatorShape& shape = Store.OscillatorCurves[Store.OscillatorTab];
-        const int row = k / ksynth::CurvePointCount;
-        const int point = k % ksynth::CurvePointCount;
-        CurveBars[k]->setValue((row == 0 ? shape.Waveform : shape.Strength)[point]);
-        CurveLabels[k]->setText(SetShapePoint(row, point, CurveBars[k]->value(), false));
-    }
-    DrawPreview();
+    const int oscillator = Store.OscillatorTab;
+    const OscillatorShape shape = Model->Oscillator(oscillator);
+    Model->SetOscillator(oscillator, shape);
 }
 
 void TForm1::RefreshEnvelopePage() {
-    for (int k = 0; k < EnvelopeBarCount; ++k) {
-        EnvelopeBars[k]->setValue(Store.Envelopes[Store.EnvelopeTab].*ksynth::EnvelopeFields[k]);
-        EnvelopeLabels[k]->setText(SetEnvelopeParam(k, static_cast<uint8_t>(EnvelopeBars[k]->value())));
+    for (int byte = 0; byte < InstrumentModel::EnvelopeByteCount; ++byte) ShowEnvelopeByte(byte);
+}
+
+// ---- The controls follow the model ---------------------------------------------
+
+void TForm1::InstrumentChanged(const InstrumentChange& change) {
+    switch (change.What) {
+    case InstrumentChange::CurvePoint:
+        if (change.OscillatorIndex != Store.OscillatorTab) return;
+        ShowCurveBar(change.Row * ksynth::CurvePointCount + change.Point);
+        DrawPreview();
+        return;
+    case InstrumentChange::Oscillator:
+        if (change.OscillatorIndex == Store.OscillatorTab) ShowOscillatorPage();
+        return;
+    case InstrumentChange::EnvelopeByte:
+        if (change.EnvelopeIndex == Store.EnvelopeTab) ShowEnvelopeByte(change.Byte);
+        return;
+    case InstrumentChange::Detune:
+        ShowDetune();
+        return;
+    case InstrumentChange::Whole:
+        ShowOscillatorPage();
+        RefreshEnvelopePage();
+        ShowDetune();
+        return;
     }
-    CheckBox1->setChecked(Store.Envelopes[Store.EnvelopeTab].Invert != 0);
-    CheckBox2->setChecked(Store.Envelopes[Store.EnvelopeTab].Repeat != 0);
+}
+
+namespace {
+
+// A bar shows a value set elsewhere; during the user's own action it is there already.
+void ShowPosition(ScrollBar* bar, int value) {
+    if (bar->sliderPosition() != value) bar->setValue(value);
+}
+
+}  // namespace
+
+void TForm1::ShowCurveBar(int bar) {
+    const uint8_t value =
+        Model->CurvePoint(Store.OscillatorTab, bar / ksynth::CurvePointCount, bar % ksynth::CurvePointCount);
+    const auto k = static_cast<std::size_t>(bar);
+    ShowPosition(CurveBars[k], value);
+    CurveLabels[k]->setText(FormatValue(value));
+}
+
+void TForm1::ShowOscillatorPage() {
+    for (int bar = 0; bar < CurveBarCount; ++bar) ShowCurveBar(bar);
+    DrawPreview();
+}
+
+void TForm1::ShowEnvelopeByte(int byte) {
+    const uint8_t value = Model->EnvelopeByte(Store.EnvelopeTab, byte);
+    if (byte == InstrumentModel::InvertByte) {
+        CheckBox1->setChecked(value != 0);
+    } else if (byte == InstrumentModel::RepeatByte) {
+        CheckBox2->setChecked(value != 0);
+    } else {
+        const auto k = static_cast<std::size_t>(byte);
+        ShowPosition(EnvelopeBars[k], value);
+        EnvelopeLabels[k]->setText(FormatValue(value));
+    }
+}
+
+void TForm1::ShowDetune() {
+    ShowPosition(ScrollBarO2DT, Model->Osc2Detune());
+    LabelO2DT->setText(FormatValue(Model->Osc2Detune()));
 }
 
 void TForm1::DrawPreview() {

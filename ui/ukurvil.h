@@ -14,6 +14,8 @@
 #include "ui/layout.h"
 
 class Exporter;
+class InstrumentModel;
+struct InstrumentChange;
 class QCheckBox;
 class History;
 class QKeyEvent;
@@ -111,16 +113,22 @@ public:
     void CurveBarChange(int bar, int position);
     void EnvelopeBarChange(int index, int position);
 
-    // Editing operations behind the handlers.
-    QString SetShapePoint(int row, int point, int value, bool redraw);
-    QString SetEnvelopeParam(int index, uint8_t value);
+    // Selects a tab as a click on it would, running its handler; nothing when it
+    // is already selected.
+    void SelectOscillatorTab(int oscillator);
+    void SelectEnvelopeTab(int envelope);
+
+    // Sends the shown oscillator's 18 points to the engine again, which shows
+    // them on the bars, their labels and the preview.
     void RefreshOscillatorPage();
+    // Shows the selected envelope on its 8 bars, their labels and the two boxes.
     void RefreshEnvelopePage();
     void DrawPreview();
     // The value labels' text: the number right-aligned in 4 characters.
     static QString FormatValue(int value);
 
     ParameterStore Store{};
+    InstrumentModel* Model = nullptr;   // the instrument's values: every edit goes through it
     History* EditHistory = nullptr;   // every edit's undo step; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y
     std::mt19937 Random;   // "New" draws its bytes from here; seeded at creation
 
@@ -162,6 +170,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls follow the model: only what the change touched and is shown.
+    void InstrumentChanged(const InstrumentChange& change);
+    void ShowCurveBar(int bar);
+    void ShowOscillatorPage();
+    void ShowEnvelopeByte(int byte);
+    void ShowDetune();
+
     // layout.cpp
     void BuildWindow();
     void BuildTopRow();

@@ -341,8 +341,8 @@ private slots:
             {"strength bar page step", scroll("ScrollBar14", Action::SliderPageStepSub), 1},
             // The refresh writes its 18 points without drawing, then draws once.
             {"oscillator tab", [] { ClickTab(Form1->TabControl1, 1); }, 1},
-            // 18 points, each drawn, and once more by the refresh.
-            {"New", [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); }, 19},
+            // 18 points as one change: one draw.
+            {"New", [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); }, 1},
             {"oscillator tab back", [] { ClickTab(Form1->TabControl1, 0); }, 1},
             {"envelope bar", scroll("ScrollBarDv", Action::SliderPageStepAdd), 0},
             {"envelope tab", [] { ClickTab(Form1->TabControl2, 4); }, 0},

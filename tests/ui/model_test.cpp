@@ -1,0 +1,218 @@
+// The instrument model under the window: one change is one redraw, "New" is one
+// change, a whole instrument reaches store, engine and controls, and its undo
+// step puts everything back while the tabs stay.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QUndoStack>
+
+#include "tests/ui/ui_fixture.h"
+#include "ui/InstrumentModel.h"
+#include "ui/exporter.h"
+#include "ui/history.h"
+
+namespace {
+
+// Every draw of the preview writes its bitmap through QImage::bits(), which moves
+// the image's cache key on by one (editing_test calibrates this).
+qint64 PreviewKey() {
+    return Form1->Image1->Picture.cacheKey();
+}
+
+// An instrument unlike the default in every byte that can differ.
+Instrument OtherInstrument() {
+    Instrument other{};
+    for (std::size_t p = 0; p < ksynth::CurvePointCount; ++p) {
+        const auto n = static_cast<uint8_t>(p);
+        other.OscillatorCurves[0].Waveform[p] = static_cast<uint8_t>(10 + n);
+        other.OscillatorCurves[0].Strength[p] = static_cast<uint8_t>(100 + n);
+        other.OscillatorCurves[1].Waveform[p] = static_cast<uint8_t>(30 + n);
+        other.OscillatorCurves[1].Strength[p] = static_cast<uint8_t>(60 + n);
+    }
+    for (std::size_t e = 0; e < ksynth::EnvelopeCount; ++e) {
+        const auto n = static_cast<uint8_t>(e);
+        other.Envelopes[e] = {static_cast<uint8_t>(1 + n), 2, 3, 4, 5, 6, 7, static_cast<uint8_t>(8 + n), 255, 255};
+    }
+    other.Osc2Detune = -7;
+    return other;
+}
+
+struct Shown {
+    std::array<int, 18> curveBars;
+    QStringList curveLabels;
+    std::array<int, 8> envelopeBars;
+    QStringList envelopeLabels;
+    bool invert;
+    bool repeat;
+    int detuneBar;
+    QString detuneLabel;
+
+    static Shown Take() {
+        Shown s{};
+        for (std::size_t k = 0; k < 18; ++k) {
+            s.curveBars[k] = Form1->CurveBars[k]->value();
+            s.curveLabels << Form1->CurveLabels[k]->text();
+        }
+        for (std::size_t k = 0; k < 8; ++k) {
+            s.envelopeBars[k] = Form1->EnvelopeBars[k]->value();
+            s.envelopeLabels << Form1->EnvelopeLabels[k]->text();
+        }
+        s.invert = Form1->CheckBox1->isChecked();
+        s.repeat = Form1->CheckBox2->isChecked();
+        s.detuneBar = Form1->ScrollBarO2DT->value();
+        s.detuneLabel = Form1->LabelO2DT->text();
+        return s;
+    }
+    bool operator==(const Shown&) const = default;
+};
+
+// What the controls must show of `instrument` with the given tabs, worked out
+// from the instrument alone.
+Shown ShownOf(const Instrument& instrument, int oscillator, int envelope) {
+    Shown s{};
+    const OscillatorShape& shape = instrument.OscillatorCurves[oscillator];
+    for (std::size_t k = 0; k < 18; ++k) {
+        s.curveBars[k] = (k < 9 ? shape.Waveform : shape.Strength)[k % 9];
+        s.curveLabels << QString::number(s.curveBars[k]).rightJustified(4);
+    }
+    const ksynth::EnvelopeParams& params = instrument.Envelopes[envelope];
+    const std::array<uint8_t, 8> bytes = {params.Step1Length, params.Step1Value, params.Step2Length,
+                                          params.Step2Value,  params.Step3Length, params.Step3Value,
+                                          params.Step4Length, params.Step4Value};
+    for (std::size_t k = 0; k < 8; ++k) {
+        s.envelopeBars[k] = bytes[k];
+        s.envelopeLabels << QString::number(bytes[k]).rightJustified(4);
+    }
+    s.invert = params.Invert != 0;
+    s.repeat = params.Repeat != 0;
+    s.detuneBar = instrument.Osc2Detune;
+    s.detuneLabel = QString::number(instrument.Osc2Detune).rightJustified(4);
+    return s;
+}
+
+}  // namespace
+
+class ModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ksynth::BuildTables(); }
+    void init() { NewFormOnInstrumentPage(); }
+    void cleanup() { DeleteForm(); }
+
+    void oneChangeIsOneRedraw_data() {
+        QTest::addColumn<int>("setter");
+        QTest::addColumn<int>("draws");
+        // Oscillator 1 and the "Volume" envelope are shown.
+        QTest::newRow("point of the shown oscillator") << 0 << 1;
+        QTest::newRow("point of the other oscillator") << 1 << 0;
+        QTest::newRow("shown oscillator") << 2 << 1;
+        QTest::newRow("other oscillator") << 3 << 0;
+        QTest::newRow("envelope byte") << 4 << 0;
+        QTest::newRow("detune") << 5 << 0;
+        QTest::newRow("whole instrument") << 6 << 1;
+    }
+
+    void oneChangeIsOneRedraw() {
+        QFETCH(int, setter);
+        QFETCH(int, draws);
+        InstrumentModel* model = Form1->Model;
+        QSignalSpy changes(model, &InstrumentModel::Changed);
+        const qint64 before = PreviewKey();
+        const Instrument other = OtherInstrument();
+        switch (setter) {
+        case 0: model->SetCurvePoint(0, ksynth::Strength, 4, 17); break;
+        case 1: model->SetCurvePoint(1, ksynth::Waveform, 4, 17); break;
+        case 2: model->SetOscillator(0, other.OscillatorCurves[0]); break;
+        case 3: model->SetOscillator(1, other.OscillatorCurves[1]); break;
+        case 4: model->SetEnvelopeByte(0, 3, 17); break;
+        case 5: model->SetOsc2Detune(-3); break;
+        default: model->SetInstrument(other); break;
+        }
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(PreviewKey() - before, qint64(draws));
+    }
+
+    void newIsOneChangeOneRedrawAndEighteenEngineWrites() {
+        QSignalSpy changes(Form1->Model, &InstrumentModel::Changed);
+        const qint64 before = PreviewKey();
+        const uint32_t writes = ksynth::ShapeEdits.load();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(PreviewKey() - before, qint64(1));
+        QCOMPARE(ksynth::ShapeEdits.load() - writes, uint32_t(18));
+        QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
+    }
+
+    void wholeInstrumentReachesStoreEngineAndControls() {
+        ClickTab(Form1->TabControl1, 1);
+        ClickTab(Form1->TabControl2, 3);
+        const EngineSnapshot engineBefore = EngineSnapshot::Take();
+        const Instrument other = OtherInstrument();
+
+        Form1->Model->SetInstrument(other);
+
+        ParameterStore store{};
+        store.OscillatorCurves = other.OscillatorCurves;
+        store.Envelopes = other.Envelopes;
+        store.OscillatorTab = 1;
+        store.EnvelopeTab = 3;
+        QVERIFY(SameStore(Form1->Store, store));
+        // Curves and detune at once; the envelopes wait for the next key press.
+        EngineSnapshot engine = engineBefore;
+        for (unsigned c = 0; c < 4; ++c) {
+            const OscillatorShape& shape = other.OscillatorCurves[c / 2];
+            engine.Curves[c] = c % 2 == 0 ? shape.Waveform : shape.Strength;
+        }
+        engine.Detune = -7;
+        QVERIFY(EngineSnapshot::Take() == engine);
+        QVERIFY(Shown::Take() == ShownOf(other, 1, 3));
+        QVERIFY(Form1->Image1->Picture == PreviewOf(other.OscillatorCurves[1]));
+        QVERIFY(Form1->Model->Value() == other);
+    }
+
+    void exportTakesTheDetuneFromTheModel() {
+        Form1->ScrollBarO2DT->triggerAction(QAbstractSlider::SliderToMinimum);
+        ksynth::Voices[0].Osc2Detune = 3;   // a voice byte the model did not write
+        QCOMPARE(int(Form1->NoteExporter->CurrentInstrument().Osc2Detune), -16);
+    }
+
+    void wholeInstrumentStepUndoesAndRedoesWithTheTabsStaying() {
+        ClickTab(Form1->TabControl1, 1);
+        ClickTab(Form1->TabControl2, 4);
+        const ParameterStore storeBefore = Form1->Store;
+        const EngineSnapshot engineBefore = EngineSnapshot::Take();
+        const Shown shownBefore = Shown::Take();
+        const Instrument other = OtherInstrument();
+
+        Form1->EditHistory->ReplaceInstrument(other, "Paste instrument");
+        QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
+        QCOMPARE(Form1->EditHistory->UndoAction()->text(), QString("Undo Paste instrument"));
+        QVERIFY(Form1->Model->Value() == other);
+        const ParameterStore storeAfter = Form1->Store;
+        const EngineSnapshot engineAfter = EngineSnapshot::Take();
+        QVERIFY(Shown::Take() == ShownOf(other, 1, 4));
+
+        Form1->EditHistory->UndoAction()->trigger();
+        QVERIFY(SameStore(Form1->Store, storeBefore));
+        QVERIFY(EngineSnapshot::Take() == engineBefore);
+        QVERIFY(Shown::Take() == shownBefore);
+        QCOMPARE(Form1->TabControl1->TabIndex(), 1);
+        QCOMPARE(Form1->TabControl2->TabIndex(), 4);
+        QVERIFY(Form1->Image1->Picture == PreviewOf(StartCurves[1]));
+
+        Form1->EditHistory->RedoAction()->trigger();
+        QVERIFY(SameStore(Form1->Store, storeAfter));
+        QVERIFY(EngineSnapshot::Take() == engineAfter);
+        QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
+
+        // The same instrument again changes nothing and is no step.
+        Form1->EditHistory->ReplaceInstrument(other, "Paste instrument");
+        QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
+    }
+};
+
+QTEST_MAIN(ModelTest)
+#include "model_test.moc"
