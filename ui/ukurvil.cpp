@@ -21,6 +21,7 @@
 #include "ui/keymap.h"
 #include "ui/pianokey.h"
 #include "ui/preview.h"
+#include "ui/sharing.h"
 #include "ui/widgets.h"
 
 using namespace layout;
@@ -33,6 +34,7 @@ TForm1::TForm1() : QWidget(nullptr) {
     connect(Model, &InstrumentModel::Changed, this, &TForm1::InstrumentChanged);
     EditHistory = new History(this);
     NoteExporter = new Exporter(this);
+    InstrumentSharing = new Sharing(this);
     // Keys play wherever the focus is in this window, so the window sees them first.
     qApp->installEventFilter(this);
     FormCreate(this);

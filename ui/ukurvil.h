@@ -14,6 +14,7 @@
 #include "ui/layout.h"
 
 class Exporter;
+class Sharing;
 class InstrumentModel;
 struct InstrumentChange;
 class QCheckBox;
@@ -72,6 +73,8 @@ public:
 
     // Ctrl+E and "Export note…": the last note played, as a sound file.
     Exporter* NoteExporter = nullptr;
+    // Ctrl+C, Ctrl+V, "Copy instrument", "Paste instrument" and dropped files.
+    Sharing* InstrumentSharing = nullptr;
 
     // The 18 curve bars: ScrollBar1..9 edit the Waveform points, 10..18 the Strength points.
     void ScrollBar1Change(QObject*, int ScrollPos) { CurveBarChange(0, ScrollPos); }
