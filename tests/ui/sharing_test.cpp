@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
@@ -135,6 +136,7 @@ private slots:
         QTest::newRow("a tab") << "TabControl2";
         QTest::newRow("a check box") << "CheckBox1";
         QTest::newRow("the detune bar") << "ScrollBarO2DT";
+        QTest::newRow("the About text, all selected") << "Memo1";
     }
 
     void ctrlCFromAnyFocusCopiesTheLine() {
@@ -143,6 +145,10 @@ private slots:
         QWidget* widget = Control(control);
         QVERIFY(widget);
         if (auto* tabs = qobject_cast<TabControl*>(widget)) widget = tabs->Tabs();
+        if (control == "Memo1") {
+            Form1->PageControl2->SetActivePage(Form1->TAbout);
+            Form1->Memo1->selectAll();
+        }
         widget->setFocus(Qt::OtherFocusReason);
         const Untouched before = Untouched::Take();
 
