@@ -67,14 +67,17 @@ bench-load: deps
 		setpriv --reuid=$(LOAD_USER) --regid=$$(id -g $(LOAD_USER)) --clear-groups env HOME=/tmp $(LOAD_BENCH); \
 	fi
 
-# The engine fuzz target until stopped (Ctrl-C). Its corpus grows from the seeds
-# in $(BUILD)/fuzz-corpus; a failing input lands in $(BUILD)/artifacts.
+# A fuzz target until stopped (Ctrl-C): FUZZ=engine_fuzz (the default) or
+# FUZZ=instrument_fuzz. Its corpus grows from its seeds in $(BUILD)/fuzz-corpus/$(FUZZ);
+# a failing input lands in $(BUILD)/artifacts.
+FUZZ       ?= engine_fuzz
+FUZZ_SEEDS  = tests/fuzz/$(if $(filter instrument_fuzz,$(FUZZ)),instrument_corpus,corpus)
 fuzz: deps
 	@$(CONFIGURE) -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target engine_fuzz
-	@mkdir -p $(BUILD)/fuzz-corpus $(BUILD)/artifacts
-	@cp -n tests/fuzz/corpus/* $(BUILD)/fuzz-corpus/
-	./$(BUILD)/tests/fuzz/clang/engine_fuzz -max_len=512 -timeout=10 -artifact_prefix=$(BUILD)/artifacts/engine_fuzz- $(BUILD)/fuzz-corpus
+	@cmake --build $(BUILD) -j $(JOBS) --target fuzz_targets
+	@mkdir -p $(BUILD)/fuzz-corpus/$(FUZZ) $(BUILD)/artifacts
+	@cp -n $(FUZZ_SEEDS)/* $(BUILD)/fuzz-corpus/$(FUZZ)/
+	./$(BUILD)/tests/fuzz/clang/$(FUZZ) -max_len=512 -timeout=10 -artifact_prefix=$(BUILD)/artifacts/$(FUZZ)- $(BUILD)/fuzz-corpus/$(FUZZ)
 
 # The Debian package tonare_<version>_<arch>.deb, left in this folder for
 # `sudo apt install ./tonare_*.deb`.

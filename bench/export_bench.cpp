@@ -12,6 +12,7 @@
 
 #include "engine/offline.h"
 #include "export/note_export.h"
+#include "instrument/InstrumentText.h"
 #include "tests/export/export_support.h"
 
 namespace {
@@ -86,9 +87,10 @@ void ExportToFile(benchmark::State& state, soundexport::FileFormat format, const
     }
     const std::string path = folder + "/" + name;
     const NoteInstrument instrument = LongestNote();
+    const std::string line = InstrumentToText(::DefaultInstrument);
     for (auto _ : state) {
         const std::vector<int16_t> samples = soundexport::RenderNote(instrument, A4, Locked);
-        const soundexport::ExportResult result = soundexport::WriteNote(samples, A4, path, format);
+        const soundexport::ExportResult result = soundexport::WriteNote(samples, A4, line, path, format);
         if (result.Outcome != soundexport::ExportOutcome::Written) state.SkipWithError(result.Reason.c_str());
     }
     std::error_code ignored;

@@ -46,10 +46,10 @@ bool IsSilent(const std::vector<int16_t>& samples) {
     return std::all_of(samples.begin(), samples.end(), [](int16_t sample) { return sample == 0; });
 }
 
-ExportResult WriteNote(const std::vector<int16_t>& samples, const NoteChoice& note, const std::string& path,
-                       FileFormat format) {
+ExportResult WriteNote(const std::vector<int16_t>& samples, const NoteChoice& note, const std::string& instrumentLine,
+                       const std::string& path, FileFormat format) {
     if (IsSilent(samples)) return {ExportOutcome::Silent, {}};
-    if (auto reason = WriteSoundFile(path, format, samples, NoteName(note))) {
+    if (auto reason = WriteSoundFile(path, format, samples, {NoteName(note), instrumentLine})) {
         return {ExportOutcome::WriteFailed, *reason};
     }
     return {ExportOutcome::Written, {}};

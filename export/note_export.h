@@ -48,8 +48,10 @@ struct ExportResult {
     std::string Reason;   // the system's words when writing failed
 };
 
-// Writes already rendered samples of `note` to `path`: nothing for a silent note.
-ExportResult WriteNote(const std::vector<int16_t>& samples, const NoteChoice& note, const std::string& path,
-                       FileFormat format);
+// Writes already rendered samples of `note` to `path`, titled with the note's
+// name and with the instrument's line (InstrumentToText) as the comment:
+// nothing for a silent note.
+ExportResult WriteNote(const std::vector<int16_t>& samples, const NoteChoice& note, const std::string& instrumentLine,
+                       const std::string& path, FileFormat format);
 
 }  // namespace soundexport

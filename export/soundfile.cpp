@@ -103,7 +103,7 @@ const char* SoftwareName() {
 }
 
 std::optional<std::string> WriteSoundFile(const std::string& path, FileFormat format,
-                                          std::span<const int16_t> samples, const std::string& title) {
+                                          std::span<const int16_t> samples, const SoundTags& tags) {
     PendingFile pending(path);
     if (pending.Descriptor() < 0) return SystemReason(pending.Error());
     if (!pending.SetNewFileMode()) return SystemReason(pending.Error());
@@ -120,8 +120,9 @@ std::optional<std::string> WriteSoundFile(const std::string& path, FileFormat fo
         sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
     }
     // Both formats take their tags before the first frame.
-    sf_set_string(file, SF_STR_TITLE, title.c_str());
+    sf_set_string(file, SF_STR_TITLE, tags.Title.c_str());
     sf_set_string(file, SF_STR_SOFTWARE, SoftwareName());
+    sf_set_string(file, SF_STR_COMMENT, tags.Comment.c_str());
     const auto frames = static_cast<sf_count_t>(samples.size() / Channels);
     errno = 0;
     const sf_count_t written = sf_writef_short(file, samples.data(), frames);
@@ -134,6 +135,18 @@ std::optional<std::string> WriteSoundFile(const std::string& path, FileFormat fo
 
     if (!pending.Sync() || !pending.Close() || !pending.RenameTo(path)) return SystemReason(pending.Error());
     return std::nullopt;
+}
+
+CommentRead ReadSoundFileComment(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return {CommentReadOutcome::NotASoundFile, {}};
+    const char* comment = sf_get_string(file, SF_STR_COMMENT);
+    CommentRead result = comment != nullptr && *comment != '\0'
+                             ? CommentRead{CommentReadOutcome::Read, comment}
+                             : CommentRead{CommentReadOutcome::NoComment, {}};
+    sf_close(file);
+    return result;
 }
 
 }  // namespace soundexport

@@ -20,11 +20,29 @@ FileFormat FormatForPath(const std::string& path, FileFormat fallback);
 // The software name written into every file's metadata.
 const char* SoftwareName();
 
-// Writes interleaved left/right samples to `path` with `title` in the metadata.
+// What a file says about itself besides its frames.
+struct SoundTags {
+    std::string Title;     // the note's name, "A4"
+    std::string Comment;   // the instrument's line
+};
+
+// Writes interleaved left/right samples to `path` with `tags` and the software
+// name in the metadata.
 // The data goes to a temporary file beside `path`, which is renamed into place
 // when complete; on failure nothing is left behind and the result is the
 // system's (or libsndfile's) reason.
 std::optional<std::string> WriteSoundFile(const std::string& path, FileFormat format,
-                                          std::span<const int16_t> samples, const std::string& title);
+                                          std::span<const int16_t> samples, const SoundTags& tags);
+
+enum class CommentReadOutcome : uint8_t { Read, NotASoundFile, NoComment, CommentReadOutcomeCount };
+
+struct CommentRead {
+    CommentReadOutcome Outcome;
+    std::string Comment;   // when Read
+};
+
+// The comment of a sound file libsndfile reads (WAV, FLAC and others): where an
+// exported note keeps its instrument's line.
+CommentRead ReadSoundFileComment(const std::string& path);
 
 }  // namespace soundexport

@@ -16,6 +16,7 @@
 
 #include "audio/AudioDevice.h"
 #include "audio/SDLaudio.h"
+#include "instrument/InstrumentText.h"
 #include "ui/InstrumentModel.h"
 #include "ui/ukurvil.h"
 
@@ -96,6 +97,7 @@ QString Exporter::ProposedPath() const {
 void Exporter::ExportNote() {
     // Rendered at once: what sounds at Ctrl+E is exported, whatever plays while the dialog is open.
     const soundexport::NoteChoice note = NoteToExport();
+    const std::string instrumentLine = InstrumentToText(form_->Model->Value());
     const std::vector<int16_t> samples = soundexport::RenderNote(CurrentInstrument(), note, GuardFromLiveFrames);
     if (soundexport::IsSilent(samples)) {
         messageBox_(form_, Caption, QStringLiteral("The note is silent: its volume is 0 from the start. "
@@ -115,7 +117,7 @@ void Exporter::ExportNote() {
     lastFolder_ = QFileInfo(path).absolutePath();
 
     const soundexport::ExportResult result =
-        soundexport::WriteNote(samples, note, QFile::encodeName(path).toStdString(), format);
+        soundexport::WriteNote(samples, note, instrumentLine, QFile::encodeName(path).toStdString(), format);
     if (result.Outcome == soundexport::ExportOutcome::WriteFailed) {
         messageBox_(form_, Caption,
                     QStringLiteral("Could not write “%1”: %2.")

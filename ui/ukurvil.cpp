@@ -23,6 +23,7 @@
 #include "ui/keymap.h"
 #include "ui/pianokey.h"
 #include "ui/preview.h"
+#include "ui/sharing.h"
 #include "ui/widgets.h"
 
 using namespace layout;
@@ -36,6 +37,7 @@ TForm1::TForm1() : QWidget(nullptr) {
     EditHistory = new History(this);
     NoteExporter = new Exporter(this);
     ConnectHandlers();
+    InstrumentSharing = new Sharing(this);
     // Keys play wherever the focus is in this window, so the window sees them first.
     qApp->installEventFilter(this);
     FormCreate(this);

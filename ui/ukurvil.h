@@ -15,6 +15,7 @@
 #include "ui/layout.h"
 
 class Exporter;
+class Sharing;
 class InstrumentModel;
 class InstrumentView;
 struct InstrumentChange;
@@ -74,6 +75,8 @@ public:
 
     // Ctrl+E and "Export note…": the last note played, as a sound file.
     Exporter* NoteExporter = nullptr;
+    // Ctrl+C, Ctrl+V, "Copy instrument", "Paste instrument" and dropped files.
+    Sharing* InstrumentSharing = nullptr;
 
     // The 18 curve bars: ScrollBar1..9 edit the Waveform points, 10..18 the Strength points.
     void ScrollBar1Change(QObject* Sender, int ScrollPos);

@@ -94,6 +94,9 @@ TEST_F(ExportEndToEnd, KeyCtrlETypedNameAndEnterWriteTheNote) {
     ASSERT_TRUE(file.Opened);
     EXPECT_EQ(file.Info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
     EXPECT_EQ(file.Title, "A4");
+    // The default instrument's line, made outside the program (python's base64 and zlib.crc32).
+    EXPECT_EQ(file.Comment,
+              "TONARE-1:_wD_AP8A_wD_____________AICAgACAAP8A____________AP9QAAAAAAAAAAD_gAAAAAAAAAAA_wAAAAAAAAAAYP8AAAAAAAAAAADAUAAAAAAAAAAACSzHJg");
     constexpr uint32_t Frames = 80 * 882;   // the default volume reaches 0 after 80 ticks
     ASSERT_EQ(file.Info.frames, Frames);
     ksynth::BuildTables();

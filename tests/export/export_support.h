@@ -59,6 +59,7 @@ struct SoundFile {
     std::vector<int16_t> Samples;
     std::string Title;
     std::string Software;
+    std::string Comment;
 };
 
 inline SoundFile ReadSoundFile(const std::filesystem::path& path) {
@@ -71,6 +72,7 @@ inline SoundFile ReadSoundFile(const std::filesystem::path& path) {
                                                    result.Info.channels));
     if (const char* title = sf_get_string(file, SF_STR_TITLE)) result.Title = title;
     if (const char* software = sf_get_string(file, SF_STR_SOFTWARE)) result.Software = software;
+    if (const char* comment = sf_get_string(file, SF_STR_COMMENT)) result.Comment = comment;
     sf_close(file);
     return result;
 }

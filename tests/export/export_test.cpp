@@ -23,6 +23,11 @@ const LiveGuard Unguarded = [](const std::function<void()>& work) { work(); };
 
 constexpr NoteChoice A4{9, 4};   // NoteTable 184 at octave index 4: 440 Hz
 
+// An instrument's line as the window passes it (the README's example); the
+// export keeps it as it is.
+const std::string ExampleLine =
+    "TONARE-1:_wD_AP8A_wD_____________AICAgACAAP8A____________AP9QAAAAAAAA_wD_gAAAAAAAAAAA_wAAAAAAAAAAYP8AAAAAAAAAAADAUAAAAAAAAAD_HMvbbg";
+
 struct InstrumentCase {
     const char* name;
     std::function<void(NoteInstrument&)> edit;
@@ -50,7 +55,7 @@ TEST_P(ExactSamples, FileHoldsTheFirstKeyPressRenderAndTheLiveStateStays) {
     EXPECT_EQ(EngineFields(), live) << "the export changed the live engine state";
 
     const auto path = folder.Path() / "note.wav";
-    const ExportResult result = WriteNote(samples, c.note, path.string(), FileFormat::Wav);
+    const ExportResult result = WriteNote(samples, c.note, ExampleLine, path.string(), FileFormat::Wav);
     ASSERT_EQ(result.Outcome, ExportOutcome::Written) << result.Reason;
     const SoundFile file = ReadSoundFile(path);
     ASSERT_TRUE(file.Opened);
@@ -155,7 +160,7 @@ TEST_P(SilentNote, WritesNothing) {
     NoteInstrument instrument = DefaultNoteInstrument();
     instrument.Envelopes[0] = GetParam().volume;
     const std::vector<int16_t> samples = RenderNote(instrument, A4, Unguarded);
-    const ExportResult result = WriteNote(samples, A4, (folder.Path() / "silent.wav").string(), FileFormat::Wav);
+    const ExportResult result = WriteNote(samples, A4, ExampleLine, (folder.Path() / "silent.wav").string(), FileFormat::Wav);
     EXPECT_EQ(result.Outcome, ExportOutcome::Silent);
     EXPECT_TRUE(folder.Entries().empty());
 }
@@ -187,7 +192,7 @@ TEST(FileFormats, WavAndFlacDecodeTheSameWithTheirHeadersAndTags) {
     for (const Written& w : {Written{"note.wav", FileFormat::Wav, SF_FORMAT_WAV},
                              Written{"note.flac", FileFormat::Flac, SF_FORMAT_FLAC}}) {
         SCOPED_TRACE(w.file);
-        ASSERT_EQ(WriteNote(samples, cSharp2, (folder.Path() / w.file).string(), w.format).Outcome,
+        ASSERT_EQ(WriteNote(samples, cSharp2, ExampleLine, (folder.Path() / w.file).string(), w.format).Outcome,
                   ExportOutcome::Written);
         decoded.push_back(ReadSoundFile(folder.Path() / w.file));
         const SoundFile& file = decoded.back();
@@ -242,9 +247,9 @@ TEST(FileFormats, AnExistingFileIsReplacedWhole) {
         i.Envelopes[0].Repeat = 255;
         return i;
     }(), A4, Unguarded);
-    ASSERT_EQ(WriteNote(longer, A4, path.string(), FileFormat::Wav).Outcome, ExportOutcome::Written);
+    ASSERT_EQ(WriteNote(longer, A4, ExampleLine, path.string(), FileFormat::Wav).Outcome, ExportOutcome::Written);
     const std::vector<int16_t> shorter = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
-    ASSERT_EQ(WriteNote(shorter, A4, path.string(), FileFormat::Wav).Outcome, ExportOutcome::Written);
+    ASSERT_EQ(WriteNote(shorter, A4, ExampleLine, path.string(), FileFormat::Wav).Outcome, ExportOutcome::Written);
     EXPECT_TRUE(ReadSoundFile(path).Samples == shorter);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"note.wav"});
 }
@@ -294,7 +299,7 @@ TEST_P(UnwritablePath, GivesTheSystemsReasonAndLeavesNothing) {
     const std::filesystem::path target = c.target(folder.Path());
     const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
     const auto write = [&] {
-        const ExportResult result = WriteNote(samples, A4, target.string(), FileFormat::Flac);
+        const ExportResult result = WriteNote(samples, A4, ExampleLine, target.string(), FileFormat::Flac);
         return result.Outcome == ExportOutcome::WriteFailed ? result.Reason : std::string("written");
     };
     const std::string reason = c.unprivileged ? AsUnprivileged(write) : write();
@@ -306,7 +311,7 @@ TEST_P(UnwritablePath, GivesTheSystemsReasonAndLeavesNothing) {
         EXPECT_EQ(entries[0], "locked");
     }
     // The program goes on: the next export into a writable place works.
-    EXPECT_EQ(WriteNote(samples, A4, (folder.Path() / "after.flac").string(), FileFormat::Flac).Outcome,
+    EXPECT_EQ(WriteNote(samples, A4, ExampleLine, (folder.Path() / "after.flac").string(), FileFormat::Flac).Outcome,
               ExportOutcome::Written);
 }
 

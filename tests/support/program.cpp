@@ -35,11 +35,14 @@ QString ProgramUnderTest::StartAndWaitForWindow(const QProcessEnvironment& env, 
 
 QString ProgramUnderTest::WaitForWindow() {
     // Polled here rather than with "search --sync", which looks only every half
-    // second: the time until the window shows is measured by some tests.
+    // second: the time until the window shows is measured by some tests. By the
+    // process too, as two programs may share one display.
     QString window;
+    const QString pid = QString::number(process_.processId());
     WaitUntil(
         [&] {
-            window = Xdotool({"search", "--onlyvisible", "--name", WindowTitle}).section('\n', 0, 0);
+            window = Xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", WindowTitle})
+                         .section('\n', 0, 0);
             return !window.isEmpty() || !Running();
         },
         WindowMs, WindowPollMs);

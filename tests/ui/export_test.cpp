@@ -1,6 +1,6 @@
 // The window's note export: Ctrl+E from any focus and "Export note…" in the
 // editor page's menu open the save dialog with the proposed name; the file holds
-// the first key press's render; silence and unwritable paths give a message.
+// the first key press's render and the instrument's line; silence and unwritable paths give a message.
 #include <QAction>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 
+#include "instrument/InstrumentText.h"
 #include "tests/export/export_support.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/exporter.h"
@@ -201,6 +202,14 @@ private slots:
         QVERIFY(file.Opened);
         QCOMPARE(file.Info.format & SF_FORMAT_TYPEMASK, major);
         QCOMPARE(file.Title, std::string("A4"));
+        // The comment is the line of the window's instrument.
+        Instrument edited = DefaultInstrument;
+        edited.Osc2Detune = -5;
+        edited.OscillatorCurves[0].Waveform[2] = 255 - 16;
+        edited.Envelopes[0].Repeat = 255;
+        const InstrumentTextResult carried = InstrumentFromText(file.Comment);
+        QVERIFY(std::holds_alternative<Instrument>(carried));
+        QVERIFY(std::get<Instrument>(carried) == edited);
 
         ksynth::NoteInstrument instrument = StartInstrument();
         instrument.Osc2Detune = -5;

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QUndoStack>
 
+#include "tests/ui/shown.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/InstrumentModel.h"
 #include "ui/exporter.h"
@@ -37,59 +38,6 @@ Instrument OtherInstrument() {
     }
     other.Osc2Detune = -7;
     return other;
-}
-
-struct Shown {
-    std::array<int, 18> curveBars;
-    QStringList curveLabels;
-    std::array<int, 8> envelopeBars;
-    QStringList envelopeLabels;
-    bool invert;
-    bool repeat;
-    int detuneBar;
-    QString detuneLabel;
-
-    static Shown Take() {
-        Shown s{};
-        for (std::size_t k = 0; k < 18; ++k) {
-            s.curveBars[k] = Form1->CurveBars[k]->value();
-            s.curveLabels << Form1->CurveLabels[k]->text();
-        }
-        for (std::size_t k = 0; k < 8; ++k) {
-            s.envelopeBars[k] = Form1->EnvelopeBars[k]->value();
-            s.envelopeLabels << Form1->EnvelopeLabels[k]->text();
-        }
-        s.invert = Form1->CheckBox1->isChecked();
-        s.repeat = Form1->CheckBox2->isChecked();
-        s.detuneBar = Form1->ScrollBarO2DT->value();
-        s.detuneLabel = Form1->LabelO2DT->text();
-        return s;
-    }
-    bool operator==(const Shown&) const = default;
-};
-
-// What the controls must show of `instrument` with the given tabs, worked out
-// from the instrument alone.
-Shown ShownOf(const Instrument& instrument, int oscillator, int envelope) {
-    Shown s{};
-    const OscillatorShape& shape = instrument.OscillatorCurves[oscillator];
-    for (std::size_t k = 0; k < 18; ++k) {
-        s.curveBars[k] = (k < 9 ? shape.Waveform : shape.Strength)[k % 9];
-        s.curveLabels << QString::number(s.curveBars[k]).rightJustified(4);
-    }
-    const ksynth::EnvelopeParams& params = instrument.Envelopes[envelope];
-    const std::array<uint8_t, 8> bytes = {params.Step1Length, params.Step1Value, params.Step2Length,
-                                          params.Step2Value,  params.Step3Length, params.Step3Value,
-                                          params.Step4Length, params.Step4Value};
-    for (std::size_t k = 0; k < 8; ++k) {
-        s.envelopeBars[k] = bytes[k];
-        s.envelopeLabels << QString::number(bytes[k]).rightJustified(4);
-    }
-    s.invert = params.Invert != 0;
-    s.repeat = params.Repeat != 0;
-    s.detuneBar = instrument.Osc2Detune;
-    s.detuneLabel = QString::number(instrument.Osc2Detune).rightJustified(4);
-    return s;
 }
 
 }  // namespace
