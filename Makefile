@@ -44,8 +44,8 @@ test: build build-asan
 	@$(call suite,$(ASAN))
 
 # `make test` once more, as CI runs it, in a fresh clone of this commit inside a cached Debian 13
-# root (tests/debian13/run); needs root or sudo.
-test-debian13: deps
+# root (tests/debian13/run), which installs what it needs here and there; needs root or sudo.
+test-debian13:
 	@tests/debian13/run
 
 bench: build
