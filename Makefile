@@ -1,4 +1,4 @@
-# Entry points: `make run`, `make test`, `make bench`, `make bench-load`, `make fuzz`, `make package`. Each installs what is missing first:
+# Entry points: `make run`, `make test`, `make test-debian13`, `make bench`, `make bench-load`, `make fuzz`, `make package`. Each installs what is missing first:
 # `make run` and `make package` only what building and running need, the others also what the tests and benchmarks use.
 BUILD     ?= build
 ASAN      ?= build-asan
@@ -18,7 +18,7 @@ PW_CACHE     = $(BUILD)/cache/pipewire-alsa
 PW_PLUGIN    = $(PW_CACHE)/usr/lib/$(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)/alsa-lib/libasound_module_pcm_pipewire.so
 LOAD_BENCH   = ./$(BUILD)/bench/tonare_load_bench --seconds $(LOAD_SECONDS) --pipewire-plugin $(abspath $(PW_PLUGIN))
 
-.PHONY: run test bench bench-load fuzz package build build-asan deps deps-run clean
+.PHONY: run test test-debian13 bench bench-load fuzz package build build-asan deps deps-run clean
 
 deps-run:
 	@scripts/install-deps --run
@@ -47,6 +47,11 @@ suite = status=0; (cd $(1) && ctest --output-on-failure -j $(JOBS)) || status=$$
 test: deps build build-asan
 	@$(call suite,$(BUILD))
 	@$(call suite,$(ASAN))
+
+# `make test` once more, as CI runs it, in a fresh clone of this commit inside a cached Debian 13
+# root (tests/debian13/run), which installs what it needs here and there; needs root or sudo.
+test-debian13:
+	@tests/debian13/run
 
 bench: deps build
 	./$(BUILD)/bench/tonare_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QXmlStreamReader>
@@ -228,8 +229,12 @@ TEST_F(Package, HoldsExactlyTheApplicationFilesOwnedByRootWithDebianModes) {
 }
 
 TEST_F(Package, ProgramIsHardened) {
-    // Control-flow protection is not among Debian 12's hardening flags.
-    const ToolRun check = RunTool("hardening-check", {"--nocfprotection", Root() + "/usr/bin/tonare"});
+    // Control-flow protection is not among Debian 12's hardening flags. Debian 13's tool also
+    // asks for arm64's branch protection (BTI, PAC), which no other architecture can have.
+    QStringList options{"--nocfprotection"};
+    const bool asksForBranchProtection = RunTool("hardening-check", {"--help"}).out.contains("--nobranchprotection");
+    if (asksForBranchProtection && QSysInfo::currentCpuArchitecture() != "arm64") options << "--nobranchprotection";
+    const ToolRun check = RunTool("hardening-check", options << Root() + "/usr/bin/tonare");
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
     for (const char* feature : {"Position Independent Executable: yes", "Stack protected: yes",
                                 "Fortify Source functions: yes", "Read-only relocations: yes", "Immediate binding: yes"})

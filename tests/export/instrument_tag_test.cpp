@@ -42,7 +42,7 @@ protected:
         BuildTables();
         ASSERT_TRUE(folder_.Valid());
         path_ = folder_.Path() / GetParam().file;
-        const std::vector<int16_t> samples = RenderNote(DefaultInstrument(), A4, Unguarded);
+        const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
         ASSERT_EQ(WriteNote(samples, A4, ExampleLine, path_.string(), GetParam().format).Outcome,
                   ExportOutcome::Written);
     }
@@ -90,7 +90,7 @@ TEST_P(FlacTagReaders, ShowTheLine) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Valid());
     const auto path = folder.Path() / "note.flac";
-    const std::vector<int16_t> samples = RenderNote(DefaultInstrument(), A4, Unguarded);
+    const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
     ASSERT_EQ(WriteNote(samples, A4, ExampleLine, path.string(), FileFormat::Flac).Outcome, ExportOutcome::Written);
     const tonare_test::ToolResult result = tonare_test::RunTool(
         tool, c.args + QStringList{QString::fromStdString(path.string())}, QProcessEnvironment::systemEnvironment());

@@ -42,9 +42,9 @@ endif()
 function(tonare_sdl12_gtest_tests target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ENVIRONMENT")
     # SDL 2 and libpulse keep no frame pointers: LeakSanitizer's fast unwinder
-    # stops at their frames, and suppressions need whole stacks.
-    set(compat_environment ${arg_ENVIRONMENT})
-    list(TRANSFORM compat_environment REPLACE "^(LSAN_OPTIONS=.*)$" "\\1:fast_unwind_on_malloc=0")
+    # stops at their frames, and suppressions need whole stacks. The suppressions
+    # themselves come from tests/sanitizers, for every test.
+    set(compat_environment ${arg_ENVIRONMENT} LSAN_OPTIONS=fast_unwind_on_malloc=0)
     if(TONARE_SDL12 STREQUAL "sdl12-compat")
         tonare_gtest_tests(${target} ${arg_UNPARSED_ARGUMENTS}
             ENVIRONMENT ${compat_environment} TONARE_SDL12=sdl12-compat)
@@ -200,4 +200,16 @@ function(_tonare_targets directory result)
         list(APPEND targets ${more})
     endforeach()
     set(${result} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Every test of <directory> and the folders below it, for rules that reach all of them:
+#   tonare_collect_tests(<directory> <result variable>)
+function(tonare_collect_tests directory result)
+    get_property(tests DIRECTORY ${directory} PROPERTY TESTS)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        tonare_collect_tests(${subdirectory} more)
+        list(APPEND tests ${more})
+    endforeach()
+    set(${result} ${tests} PARENT_SCOPE)
 endfunction()

@@ -117,9 +117,12 @@ private slots:
         QCOMPARE(entry->shortcut().toString(QKeySequence::NativeText), QString("Ctrl+E"));
         QVERIFY(entry->isShortcutVisibleInContextMenu());
 
-        // A right click on the page, then a click on the entry.
+        // A right click on the page, then a click on the entry. The pointer goes to the page first,
+        // as a mouse's does: Qt 6.8's menu, unlike 6.4's, takes a click only once the pointer has
+        // moved away from where the menu opened, and with no pointer seen yet nothing counts as moved.
         QWidget* page = Form1->TInst;
         const QPoint at(5, 300);
+        QTest::mouseMove(page, at);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, page->mapToGlobal(at));
         QApplication::sendEvent(page, &event);
         QMenu* menu = Form1->EditorMenu();
