@@ -44,9 +44,9 @@ run: build
 # The whole suite in one build folder, then every skipped test with its reason.
 suite = status=0; (cd $(1) && ctest --output-on-failure -j $(JOBS)) || status=$$?; tests/skips/report $(1); exit $$status
 
+# Both suites run even when the first fails, so one run reports every failure.
 test: deps build build-asan
-	@$(call suite,$(BUILD))
-	@$(call suite,$(ASAN))
+	@status=0; ($(call suite,$(BUILD))) || status=1; ($(call suite,$(ASAN))) || status=1; exit $$status
 
 # `make test` once more, as CI runs it, in a fresh clone of this commit inside a cached Debian 13
 # root (tests/debian13/run), which installs what it needs here and there; needs root or sudo.
