@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include "audio/SDLaudio.h"
+#include "tests/ui/shown.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/history.h"
 
@@ -40,14 +41,7 @@ void Redo() {
 struct View {
     ParameterStore store;
     EngineSnapshot engine;
-    std::array<int, 18> curveBars;
-    QStringList curveLabels;
-    std::array<int, 8> envelopeBars;
-    QStringList envelopeLabels;
-    bool invert;
-    bool repeat;
-    int detuneBar;
-    QString detuneLabel;
+    Shown controls;   // bars, value labels, check boxes, detune
     int oscillatorTab;
     int envelopeTab;
     QImage preview;   // as the screen gets it
@@ -56,18 +50,7 @@ struct View {
         View v{};
         v.store = Form1->Store;
         v.engine = EngineSnapshot::Take();
-        for (std::size_t k = 0; k < 18; ++k) {
-            v.curveBars[k] = Form1->CurveBars[k]->value();
-            v.curveLabels << Form1->CurveLabels[k]->text();
-        }
-        for (std::size_t k = 0; k < 8; ++k) {
-            v.envelopeBars[k] = Form1->EnvelopeBars[k]->value();
-            v.envelopeLabels << Form1->EnvelopeLabels[k]->text();
-        }
-        v.invert = Form1->CheckBox1->isChecked();
-        v.repeat = Form1->CheckBox2->isChecked();
-        v.detuneBar = Form1->ScrollBarO2DT->value();
-        v.detuneLabel = Form1->LabelO2DT->text();
+        v.controls = Shown::Take();
         v.oscillatorTab = Form1->TabControl1->TabIndex();
         v.envelopeTab = Form1->TabControl2->TabIndex();
         v.preview = Form1->Image1->grab().toImage();
@@ -80,12 +63,14 @@ QString Differences(const View& a, const View& b) {
     QStringList parts;
     if (!SameStore(a.store, b.store)) parts << "store";
     if (!(a.engine == b.engine)) parts << "engine";
-    if (a.curveBars != b.curveBars) parts << "curve bars";
-    if (a.curveLabels != b.curveLabels) parts << "curve labels";
-    if (a.envelopeBars != b.envelopeBars) parts << "envelope bars";
-    if (a.envelopeLabels != b.envelopeLabels) parts << "envelope labels";
-    if (a.invert != b.invert || a.repeat != b.repeat) parts << "check boxes";
-    if (a.detuneBar != b.detuneBar || a.detuneLabel != b.detuneLabel) parts << "detune";
+    const Shown& x = a.controls;
+    const Shown& y = b.controls;
+    if (x.curveBars != y.curveBars) parts << "curve bars";
+    if (x.curveLabels != y.curveLabels) parts << "curve labels";
+    if (x.envelopeBars != y.envelopeBars) parts << "envelope bars";
+    if (x.envelopeLabels != y.envelopeLabels) parts << "envelope labels";
+    if (x.invert != y.invert || x.repeat != y.repeat) parts << "check boxes";
+    if (x.detuneBar != y.detuneBar || x.detuneLabel != y.detuneLabel) parts << "detune";
     if (a.oscillatorTab != b.oscillatorTab || a.envelopeTab != b.envelopeTab) parts << "tabs";
     if (a.preview != b.preview) parts << "preview";
     return parts.join(", ");
