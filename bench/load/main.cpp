@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/load/gaps.h"
 #include "engine/ksynth.h"
 #include "tests/e2e/window_points.h"
 #include "tests/support/capture.h"
+#include "tests/support/dropouts.h"
 #include "tests/support/sound_server.h"
 #include "tests/support/tools.h"
 #include "tests/support/xvfb.h"
@@ -82,7 +82,7 @@ struct Result {
     QString failure;
     double pausedCpuPercent = 0;
     double playingCpuSeconds = 0;
-    load_bench::Dropouts dropouts;
+    tonare_test::Dropouts dropouts;
     QString audioThread;
 };
 
@@ -163,17 +163,17 @@ std::vector<uint32_t> Render(std::size_t frames, std::size_t callbackBytes) {
     return Frames(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
-load_bench::Dropouts Analyse(const QByteArray& pcm, int seconds) {
+tonare_test::Dropouts Analyse(const QByteArray& pcm, int seconds) {
     std::vector<uint32_t> capture = Frames(pcm);
     capture.erase(capture.begin(), capture.begin() + static_cast<std::ptrdiff_t>(FirstSounding(capture)));
     capture.resize(std::min<std::size_t>(capture.size(), static_cast<std::size_t>(seconds) * SampleRate));
-    load_bench::Dropouts best;
+    tonare_test::Dropouts best;
     best.lostTrack = true;
     // SDL's pulse driver calls back for half blocks, its alsa driver for whole ones.
     for (std::size_t callbackBytes : {std::size_t{4096}, std::size_t{8192}}) {
         std::vector<uint32_t> render = Render(capture.size() + MaxLostFrames, callbackBytes);
         render.erase(render.begin(), render.begin() + static_cast<std::ptrdiff_t>(FirstSounding(render)));
-        const load_bench::Dropouts d = load_bench::FindDropouts(capture, render, MaxLostFrames, MatchFrames);
+        const tonare_test::Dropouts d = tonare_test::FindDropouts(capture, render, MaxLostFrames, MatchFrames);
         if (best.lostTrack || (!d.lostTrack && d.frames < best.frames)) best = d;
     }
     return best;

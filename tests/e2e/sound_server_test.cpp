@@ -1,8 +1,8 @@
 // The real program under Xvfb playing through a private sound server, PulseAudio
 // or PipeWire, with a null sink, heard by recording the sink's monitor: a key
-// sounds exactly as the offline render, "Stop" silences it, a frozen server
-// neither delays the window nor holds up Quit, and a restarted server is used
-// again on the next key.
+// sounds exactly as the offline render (a dropout under load is tried once more),
+// "Stop" silences it, a frozen server neither delays the window nor holds up
+// Quit, and a restarted server is used again on the next key.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <tuple>
@@ -20,6 +21,7 @@
 #include "engine/ksynth.h"
 #include "tests/e2e/window_points.h"
 #include "tests/support/capture.h"
+#include "tests/support/dropouts.h"
 #include "tests/support/program.h"
 #include "tests/support/sdl_library.h"
 #include "tests/support/sound_server.h"
@@ -28,6 +30,7 @@
 namespace {
 
 using tonare_test::CaptureFrameBytes;
+using tonare_test::FindDropouts;
 using tonare_test::FirstSoundingFrame;
 using tonare_test::ServerKind;
 
@@ -35,6 +38,9 @@ constexpr int FramesCompared = 44100;            // one second of the note
 constexpr int SampleRate = 44100;
 constexpr qint64 PromptMs = 1000;                // window shown, Quit done
 constexpr qint64 QuitHangsMs = 10000;            // a Quit still running then hangs
+constexpr int64_t MaxLostFrames = SampleRate;    // how far a dropout is searched past
+constexpr int MatchFrames = 64;                  // frames that must agree after a dropout
+constexpr int Attempts = 2;
 #ifdef TONARE_SANITIZED
 // The slowed program may underrun and misses the prompt limits by its slowness
 // alone: both are reported, not held. A Quit that hangs still fails.
@@ -113,25 +119,10 @@ protected:
     QProcessEnvironment env_;
 };
 
-TEST_P(SoundServer, KeySoundsAsTheOfflineRenderAndStopSilences) {
-    const QString window = StartProgram();
-    ASSERT_FALSE(window.isEmpty()) << NoWindow();
-    ASSERT_TRUE(capture_.Start());
-    click(window, InstrumentEditorTab);
-    click(window, OctaveItem4);
-    const qsizetype framesAtClick = capture_.Frames();
-    click(window, KeyA0);
-
-    qsizetype first = -1;
-    const QByteArray heard = capture_.WaitForSound(FramesCompared, &first);
-    ASSERT_GE(first, 0) << "the key was not heard";
-    ASSERT_GE(heard.size() / CaptureFrameBytes, first + FramesCompared);
-    std::cout << "click to sound: about " << (first - framesAtClick) * 1000 / SampleRate
-              << " ms of captured audio\n";
-
-    // The render of the same note, from its first sounding frame on.
+// The default A440 rendered offline from program start, from its first sounding
+// frame on, in callbacks of 4096 bytes as SDL's pulse driver asks for them.
+QByteArray RenderedNote() {
     PlayDefaultA440Offline();
-    // In callbacks of 4096 bytes, as SDL's pulse driver asks for them.
     constexpr std::size_t CallbackBytes = 4096;
     constexpr std::size_t Callbacks = (FramesCompared + SampleRate) * CaptureFrameBytes / CallbackBytes;
     std::vector<uint8_t> render(Callbacks * CallbackBytes);
@@ -139,35 +130,82 @@ TEST_P(SoundServer, KeySoundsAsTheOfflineRenderAndStopSilences) {
         ksynth::RenderAudio(nullptr, render.data() + at, static_cast<int>(CallbackBytes));
     }
     const QByteArray rendered(reinterpret_cast<const char*>(render.data()), static_cast<qsizetype>(render.size()));
-    const qsizetype renderFirst = FirstSoundingFrame(rendered);
-    ASSERT_GE(renderFirst, 0);
-    const QByteArray expected = rendered.mid(renderFirst * CaptureFrameBytes, FramesCompared * CaptureFrameBytes);
-    const QByteArray got = heard.mid(first * CaptureFrameBytes, FramesCompared * CaptureFrameBytes);
-    qsizetype differ = 0;
-    while (differ < expected.size() && expected[differ] == got[differ]) ++differ;
+    const qsizetype first = FirstSoundingFrame(rendered);
+    return first < 0 ? QByteArray() : rendered.mid(first * CaptureFrameBytes, FramesCompared * CaptureFrameBytes);
+}
+
+std::vector<uint32_t> Frames(const QByteArray& pcm) {
+    std::vector<uint32_t> frames(static_cast<std::size_t>(pcm.size() / CaptureFrameBytes));
+    std::memcpy(frames.data(), pcm.constData(), frames.size() * sizeof(uint32_t));
+    return frames;
+}
+
+TEST_P(SoundServer, KeySoundsAsTheOfflineRenderAndStopSilences) {
+    const QByteArray expected = RenderedNote();
+    ASSERT_EQ(expected.size(), FramesCompared * CaptureFrameBytes);
     // Through the ALSA plugin the start of a stream may still lose frames (seen
     // under load), and so may a sanitizer build; those are reported, not held.
-    const auto message = [&] {
-        const qsizetype at = differ / CaptureFrameBytes * CaptureFrameBytes;
-        return "the capture differs from the render at frame " + std::to_string(differ / CaptureFrameBytes) +
-               ": heard " + got.mid(at, 16).toHex(' ').toStdString() + ", rendered " +
-               expected.mid(at, 16).toHex(' ').toStdString();
-    };
-    if (Driver() == "pulse" && HoldExactSound) {
-        EXPECT_EQ(differ, expected.size()) << message();
-    } else if (differ != expected.size()) {
-        std::cout << Driver() << ": " << message() << "\n";
-    }
+    const bool held = Driver() == "pulse" && HoldExactSound;
 
-    click(window, StopButton);
-    QThread::msleep(500);   // what the server still held drains
-    const qsizetype afterStop = capture_.Pcm().size();
-    QThread::msleep(500);
-    const QByteArray tail = capture_.Pcm().mid(afterStop);
-    ASSERT_GT(tail.size(), 0) << "the capture stopped";
-    EXPECT_EQ(tail.count('\0'), tail.size()) << "sound after Stop";
-    capture_.Stop();
-    QuitPromptly(window);
+    for (int attempt = 1;; ++attempt) {
+        const QString window = StartProgram();
+        ASSERT_FALSE(window.isEmpty()) << NoWindow();
+        ASSERT_TRUE(capture_.Start());
+        click(window, InstrumentEditorTab);
+        click(window, OctaveItem4);
+        const qsizetype framesAtClick = capture_.Frames();
+        click(window, KeyA0);
+
+        qsizetype first = -1;
+        const QByteArray heard = capture_.WaitForSound(FramesCompared, &first);
+        ASSERT_GE(first, 0) << "the key was not heard";
+        ASSERT_GE(heard.size() / CaptureFrameBytes, first + FramesCompared);
+        std::cout << "click to sound: about " << (first - framesAtClick) * 1000 / SampleRate
+                  << " ms of captured audio\n";
+
+        const QByteArray got = heard.mid(first * CaptureFrameBytes, FramesCompared * CaptureFrameBytes);
+        qsizetype differ = 0;
+        while (differ < expected.size() && expected[differ] == got[differ]) ++differ;
+        const bool exact = differ == expected.size();
+        const qsizetype at = differ / CaptureFrameBytes * CaptureFrameBytes;
+        const std::string message = "the capture differs from the render at frame " +
+                                    std::to_string(differ / CaptureFrameBytes) + ": heard " +
+                                    got.mid(at, 16).toHex(' ').toStdString() + ", rendered " +
+                                    expected.mid(at, 16).toHex(' ').toStdString();
+        const tonare_test::Dropouts dropouts =
+            exact ? tonare_test::Dropouts{} : FindDropouts(Frames(got), Frames(expected), MaxLostFrames, MatchFrames);
+        // A dropout, every sample heard exactly but silence inserted or frames
+        // lost, is a stall of the loaded machine; one earns a second try in a
+        // fresh program. Wrong samples, or dropouts twice, fail.
+        const bool dropoutOnly = !exact && dropouts.count > 0 && !dropouts.lostTrack;
+        if (!exact) {
+            std::cout << Driver() << ": " << message << "; "
+                      << (dropoutOnly ? std::to_string(dropouts.count) + " dropout(s), " +
+                                            std::to_string(dropouts.frames) + " frames"
+                                      : std::string("not a dropout"))
+                      << "\n";
+        }
+        if (held && !exact && !(dropoutOnly && attempt < Attempts)) {
+            ADD_FAILURE() << message << (dropoutOnly ? " (dropouts in every attempt)" : "");
+        }
+        if (held && dropoutOnly && attempt < Attempts) {
+            capture_.Stop();
+            QuitPromptly(window);
+            if (HasFatalFailure()) return;
+            continue;
+        }
+
+        click(window, StopButton);
+        QThread::msleep(500);   // what the server still held drains
+        const qsizetype afterStop = capture_.Pcm().size();
+        QThread::msleep(500);
+        const QByteArray tail = capture_.Pcm().mid(afterStop);
+        ASSERT_GT(tail.size(), 0) << "the capture stopped";
+        EXPECT_EQ(tail.count('\0'), tail.size()) << "sound after Stop";
+        capture_.Stop();
+        QuitPromptly(window);
+        return;
+    }
 }
 
 TEST_P(SoundServer, QuitEndsTheProgramWhileTheServerIsFrozen) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace load_bench {
+namespace tonare_test {
 
 struct Dropouts {
     int count = 0;               // separate gaps
@@ -22,4 +22,4 @@ struct Dropouts {
 Dropouts FindDropouts(const std::vector<uint32_t>& capture, const std::vector<uint32_t>& render,
                       int64_t maxLost, int matchFrames);
 
-}  // namespace load_bench
+}  // namespace tonare_test

@@ -1,4 +1,4 @@
-// The load benchmark's dropout count: inserted silence and lost frames found
+// The dropout count of the load benchmark and the sound-server tests: inserted silence and lost frames found
 // frame by frame against a render whose every frame differs.
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "bench/load/gaps.h"
+#include "tests/support/dropouts.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ class Dropouts : public ::testing::TestWithParam<DropoutCase> {};
 
 TEST_P(Dropouts, AreCountedWithTheirLength) {
     const std::vector<uint32_t> render = Render();
-    const load_bench::Dropouts d = load_bench::FindDropouts(Capture(render, GetParam()), render, MaxLost, MatchFrames);
+    const tonare_test::Dropouts d = tonare_test::FindDropouts(Capture(render, GetParam()), render, MaxLost, MatchFrames);
     EXPECT_EQ(d.count, GetParam().count);
     EXPECT_EQ(d.frames, GetParam().frames);
     EXPECT_FALSE(d.lostTrack);
@@ -78,7 +78,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, Dropouts, ::testing::ValuesIn(DropoutCases),
 TEST(DropoutsBeyondTheSearch, LoseTrack) {
     const std::vector<uint32_t> render = Render();
     const DropoutCase tooLong{"TooLong", {{Edit::Lose, 1000, MaxLost + 100}}, RenderFrames, 1, 0};
-    EXPECT_TRUE(load_bench::FindDropouts(Capture(render, tooLong), render, MaxLost, MatchFrames).lostTrack);
+    EXPECT_TRUE(tonare_test::FindDropouts(Capture(render, tooLong), render, MaxLost, MatchFrames).lostTrack);
+}
+
+// A wrong sample is no dropout: the sound-server test fails it at once.
+TEST(DropoutsBeyondTheSearch, AWrongSampleLosesTrack) {
+    const std::vector<uint32_t> render = Render();
+    std::vector<uint32_t> capture = render;
+    capture[RenderFrames / 2] ^= 1u;
+    EXPECT_TRUE(tonare_test::FindDropouts(capture, render, MaxLost, MatchFrames).lostTrack);
 }
 
 }  // namespace

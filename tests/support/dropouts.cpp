@@ -1,9 +1,9 @@
 // The frame-by-frame walk of capture and render that counts dropouts.
-#include "bench/load/gaps.h"
+#include "tests/support/dropouts.h"
 
 #include <algorithm>
 
-namespace load_bench {
+namespace tonare_test {
 namespace {
 
 bool MatchesAt(const std::vector<uint32_t>& capture, std::size_t c, const std::vector<uint32_t>& render,
@@ -56,4 +56,4 @@ Dropouts FindDropouts(const std::vector<uint32_t>& capture, const std::vector<ui
     return result;
 }
 
-}  // namespace load_bench
+}  // namespace tonare_test
