@@ -15,13 +15,7 @@
 #include <QRadioButton>
 #include <QRect>
 #include <QScreen>
-#include <QStringList>
-#include <QTextBlockFormat>
-#include <QTextCursor>
-#include <QTextEdit>
-#include <QTextOption>
 
-#include "ui/logo.h"
 #include "ui/ukurvil.h"
 #include "ui/widgets.h"
 
@@ -34,7 +28,6 @@ constexpr int ClientHeight = 575;
 constexpr int BarHeight = 12;
 constexpr int LabelHeight = 13;
 constexpr int ValueLabelWidth = 24;   // fits " 255" and " -16"
-constexpr int MemoLineHeight = 18;
 constexpr int RowPitch = 18;          // between the envelope rows and the effect rows
 constexpr int TopButtonWidth = 65;
 constexpr int TopButtonHeight = 17;
@@ -52,23 +45,6 @@ constexpr std::array<TopButton, 6> TopRow = {{
     {"Button5", "Stop", 355},
     {"Button6", "Quit", 604},
 }};
-
-// Every line is 30 characters so that the centred lines line up as one block.
-constexpr std::array<const char*, 13> AboutLines = {
-    "This is TONARE Preview build 2",
-    "Missing Features include:     ",
-    "- no pattern editor           ",
-    "- no load/save                ",
-    "- no instrument select        ",
-    "Effect engine                 ",
-    "  - no Arpeggio               ",
-    "  - no Noise                  ",
-    "  - no Portamento             ",
-    "  - no Vibrato                ",
-    "Synthesizer                   ",
-    "  - 256*8bit waveform only    ",
-    "  - no 65536*16bit hq-mode    ",
-};
 
 // A bar's range and large step (a click in the trough); the small step is 1.
 struct BarRange {
@@ -164,13 +140,6 @@ void LoadFonts() {
     QFont::insertSubstitution("Courier New", "Liberation Mono");
 }
 
-QFont PixelFont(const QString& family, int pixels, bool bold = false) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 // A label sized to its text, like an auto-sized label; width > 0 fixes the width.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width = 0) {
     auto* label = new QLabel(caption, parent);
@@ -242,43 +211,6 @@ void BuildTopRow(TForm1& form) {
     form.Button5 = buttons[4];
     form.Button6 = buttons[5];
     form.Button5->setToolTip("Stop (Esc)");
-}
-
-void BuildAboutPage(TForm1& form) {
-    QWidget* page = form.TAbout;
-    form.Image2 = new Image(page);
-    form.Image2->setObjectName("Image2");
-    form.Image2->setGeometry(74, 48, 513, 161);
-    form.Image2->Picture = LogoImage();
-
-    QTextEdit* memo = form.Memo1 = new QTextEdit(page);
-    memo->setObjectName("Memo1");
-    memo->setGeometry(0, 288, page->width(), 238);
-    memo->setFont(PixelFont("Courier New", 16, true));
-    memo->setReadOnly(true);
-    memo->setFrameShape(QFrame::NoFrame);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo->setLineWrapMode(QTextEdit::NoWrap);
-    QPalette palette = memo->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    memo->setPalette(palette);
-    // Trailing spaces count in the centring, so the equally long lines align.
-    QTextOption centred(Qt::AlignHCenter);
-    centred.setWrapMode(QTextOption::NoWrap);
-    centred.setFlags(QTextOption::IncludeTrailingSpaces);
-    memo->document()->setDefaultTextOption(centred);
-    memo->document()->setDocumentMargin(1);
-    QStringList lines;
-    for (const char* line : AboutLines) lines << line;
-    memo->setPlainText(lines.join('\n'));
-    // Courier New's lines are 18 pixels apart at this size; the stand-in font
-    // would space them wider and push the last line out of the box.
-    QTextBlockFormat lineSpacing;
-    lineSpacing.setLineHeight(MemoLineHeight, QTextBlockFormat::FixedHeight);
-    QTextCursor all(memo->document());
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(lineSpacing);
 }
 
 void BuildOscillatorTab(TForm1& form) {
@@ -397,6 +329,13 @@ void BuildInstrumentPage(TForm1& form) {
 }
 
 }  // namespace
+
+QFont layout::PixelFont(const QString& family, int pixels, bool bold) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
 
 void layout::BuildWindow(TForm1& form) {
     LoadFonts();

@@ -2,6 +2,9 @@
 // its name, caption, place and range; the counts of it that the handlers share.
 #pragma once
 
+#include <QFont>
+#include <QString>
+
 #include "engine/ksynth.h"
 
 class TForm1;
@@ -23,6 +26,12 @@ constexpr int KeyboardTop = 404;
 constexpr int WhiteKeyHeight = 87;
 // Builds the 36 keys into form.Keys, in Tag order (keyboard_layout.cpp).
 void BuildKeyboard(TForm1& form);
+
+// Fills the "About" page: logo and text (about_layout.cpp).
+void BuildAboutPage(TForm1& form);
+
+// The font `family` at a size in pixels, as the window's fonts are given.
+QFont PixelFont(const QString& family, int pixels, bool bold = false);
 
 // The "Octave" group's items "1" .. "6", chosen with F1 .. F6.
 constexpr int OctaveItems = 6;
