@@ -1,8 +1,8 @@
 // The exported file carries its instrument: the line in the comment of WAV and
 // FLAC, with the software name and the note as title, read back by libsndfile and
-// by the reader a drop uses; in FLAC also by the common tag readers soxi and
-// metaflac (soxi shows no comments of WAV's INFO list, where WAV keeps it); the
-// reader on files that hold no instrument.
+// by the reader a drop uses; by the common tag readers exiftool (both types),
+// soxi and metaflac (FLAC: soxi shows no comments of WAV's INFO list, where WAV
+// keeps it); the reader on files that hold no instrument.
 #include <gtest/gtest.h>
 
 #include <QProcessEnvironment>
@@ -33,6 +33,9 @@ struct FormatCase {
     FileFormat format;
     const char* file;
 };
+
+constexpr FormatCase Wav{"Wav", FileFormat::Wav, "note.wav"};
+constexpr FormatCase Flac{"Flac", FileFormat::Flac, "note.flac"};
 
 std::string FormatName(const testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
 
@@ -67,31 +70,31 @@ TEST_P(ExportedTags, TheDropReaderFindsTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ExportedTags,
-                         testing::Values(FormatCase{"Wav", FileFormat::Wav, "note.wav"},
-                                         FormatCase{"Flac", FileFormat::Flac, "note.flac"}),
+                         testing::Values(Wav, Flac),
                          FormatName);
 
 struct ReaderCase {
     const char* name;
     const char* tool;
+    FormatCase type;
     QStringList args;
     const char* shows;   // how the reader shows the comment, before the line
 };
 
 std::string ReaderName(const testing::TestParamInfo<ReaderCase>& info) { return info.param.name; }
 
-class FlacTagReaders : public testing::TestWithParam<ReaderCase> {};
+class TagReaders : public testing::TestWithParam<ReaderCase> {};
 
-TEST_P(FlacTagReaders, ShowTheLine) {
+TEST_P(TagReaders, ShowTheLine) {
     const ReaderCase& c = GetParam();
     const QString tool = QStandardPaths::findExecutable(c.tool);
     if (tool.isEmpty()) GTEST_SKIP() << c.tool << " is not installed (scripts/install-deps installs it)";
     BuildTables();
     ScratchFolder folder;
     ASSERT_TRUE(folder.Valid());
-    const auto path = folder.Path() / "note.flac";
+    const auto path = folder.Path() / c.type.file;
     const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
-    ASSERT_EQ(WriteNote(samples, A4, ExampleLine, path.string(), FileFormat::Flac).Outcome, ExportOutcome::Written);
+    ASSERT_EQ(WriteNote(samples, A4, ExampleLine, path.string(), c.type.format).Outcome, ExportOutcome::Written);
     const tonare_test::ToolResult result = tonare_test::RunTool(
         tool, c.args + QStringList{QString::fromStdString(path.string())}, QProcessEnvironment::systemEnvironment());
     ASSERT_TRUE(result.finished);
@@ -100,9 +103,12 @@ TEST_P(FlacTagReaders, ShowTheLine) {
         << result.out.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, FlacTagReaders,
-                         testing::Values(ReaderCase{"Soxi", "soxi", {"-a"}, "comment="},
-                                         ReaderCase{"Metaflac", "metaflac", {"--list"}, "comment="}),
+INSTANTIATE_TEST_SUITE_P(Tools, TagReaders,
+                         testing::Values(ReaderCase{"SoxiFlac", "soxi", Flac, {"-a"}, "comment="},
+                                         ReaderCase{"MetaflacFlac", "metaflac", Flac, {"--list"}, "comment="},
+                                         // -s3: the value alone.
+                                         ReaderCase{"ExiftoolWav", "exiftool", Wav, {"-s3", "-Comment"}, ""},
+                                         ReaderCase{"ExiftoolFlac", "exiftool", Flac, {"-s3", "-Comment"}, ""}),
                          ReaderName);
 
 TEST(DropReader, AFileThatIsNoSoundFile) {
