@@ -3,19 +3,28 @@
 // server, must take a small share of a core while paused and while playing. A
 // spinning thread, as SDL 1.2's ALSA driver through the pulse plugin once did,
 // takes most of one. The share is printed per driver for both SDL 1.2s.
+// SDL 2's PipeWire driver can wait forever in its open for a stream the session
+// manager never links (fixed in SDL 3 with a time limit); an open that has not
+// returned in OpenLimit runs the case once more in a fresh process.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <future>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/SDLaudio.h"
+#include "audio/Sdl2Underneath.h"
 #include "test_note.h"
 #include "tests/support/sdl_library.h"
 #include "tests/support/sound_server.h"
@@ -29,6 +38,9 @@ using tonare_test::Sdl12;
 constexpr auto Measured = 2s;          // paused, then playing
 // A spin takes most of a core; SDL's own work through a server a few percent.
 constexpr double MostOfACore = 0.25;
+// An open takes milliseconds; a stuck one never returns.
+constexpr auto OpenLimit = 20s;
+constexpr const char* RetriedVariable = "TONARE_CPU_OPEN_RETRIED";
 
 // Which SDL 1.2 opens the driver name, besides failing with "no such driver".
 enum class Accepted { Both, CompatOnly };
@@ -74,6 +86,31 @@ double CoreShareOver(std::chrono::milliseconds span) {
     return std::chrono::duration<double>(cpu).count() / std::chrono::duration<double>(wall).count();
 }
 
+// This process's arguments, as it was started (with ctest's --gtest_filter).
+std::vector<std::string> OwnArguments() {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> arguments;
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = all.find('\0', at);
+        arguments.push_back(all.substr(at, end - at));
+        at = end == std::string::npos ? all.size() : end + 1;
+    }
+    return arguments;
+}
+
+// Replaces this process, and its thread stuck in SDL, with a fresh run of the
+// same case; returns only when that cannot be done.
+void RunAgainInAFreshProcess() {
+    const std::vector<std::string> arguments = OwnArguments();
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv(RetriedVariable, "1", 1);
+    std::cout.flush();
+    execv("/proc/self/exe", argv.data());
+}
+
 class DriverCpu : public ::testing::TestWithParam<DriverCase> {
 protected:
     void SetUp() override { ASSERT_TRUE(tmp_.isValid()); }
@@ -110,7 +147,28 @@ TEST_P(DriverCpu, TakesASmallShareOfACorePausedAndPlaying) {
     test_note::SetUpNote();
 
     const bool compat = tonare_test::LoadedSdl12() == Sdl12::Compat;
-    const bool opened = SDLaudio::AudioOpen();
+    // The open runs on a thread of its own so that a stuck one can be seen.
+    std::promise<bool> open;
+    std::future<bool> openDone = open.get_future();
+    std::thread([open = std::move(open)]() mutable {
+        const bool opened = SDLaudio::AudioOpen();
+        SDLaudio::ReleaseSdl2ThreadState();
+        open.set_value(opened);
+    }).detach();
+    if (openDone.wait_for(OpenLimit) != std::future_status::ready) {
+        std::cout << c.driver << ": the open has not returned after " << OpenLimit.count() << " s\n"
+                  << server_.Log().toStdString() << "\n";
+        if (!std::getenv(RetriedVariable)) {
+            std::cout << "once more in a fresh process\n";
+            server_.Stop();
+            tmp_.remove();
+            RunAgainInAFreshProcess();
+        }
+        ADD_FAILURE() << "SDL's open did not return, twice";
+        std::cout.flush();
+        std::_Exit(EXIT_FAILURE);   // the stuck thread would hold up the exit
+    }
+    const bool opened = openDone.get();
     if (c.accepted == Accepted::CompatOnly && !compat) {
         EXPECT_FALSE(opened) << "classic SDL 1.2 has no driver " << c.driver;
     } else {
