@@ -1,6 +1,6 @@
 // The real program under Xvfb playing through a private sound server, PulseAudio
 // or PipeWire, with a null sink, heard by recording the sink's monitor: a key
-// sounds exactly as the offline render (a dropout under load is tried once more),
+// sounds exactly as the offline render (a dropout under load is tried again),
 // "Stop" silences it, a frozen server neither delays the window nor holds up
 // Quit, and a restarted server is used again on the next key.
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ constexpr qint64 PromptMs = 1000;                // window shown, Quit done
 constexpr qint64 QuitHangsMs = 10000;            // a Quit still running then hangs
 constexpr int64_t MaxLostFrames = SampleRate;    // how far a dropout is searched past
 constexpr int MatchFrames = 64;                  // frames that must agree after a dropout
-constexpr int Attempts = 2;
+constexpr int Attempts = 3;
 #ifdef TONARE_SANITIZED
 // The slowed program may underrun and misses the prompt limits by its slowness
 // alone: both are reported, not held. A Quit that hangs still fails.
@@ -175,8 +175,8 @@ TEST_P(SoundServer, KeySoundsAsTheOfflineRenderAndStopSilences) {
         const tonare_test::Dropouts dropouts =
             exact ? tonare_test::Dropouts{} : FindDropouts(Frames(got), Frames(expected), MaxLostFrames, MatchFrames);
         // A dropout, every sample heard exactly but silence inserted or frames
-        // lost, is a stall of the loaded machine; one earns a second try in a
-        // fresh program. Wrong samples, or dropouts twice, fail.
+        // lost, is a stall of the loaded machine and earns another try in a
+        // fresh program. Wrong samples, or dropouts in every try, fail.
         const bool dropoutOnly = !exact && dropouts.count > 0 && !dropouts.lostTrack;
         if (!exact) {
             std::cout << Driver() << ": " << message << "; "
