@@ -20,6 +20,7 @@
 #include "engine/ksynth.h"
 #include "tests/e2e/window_points.h"
 #include "tests/support/program.h"
+#include "tests/support/sdl_library.h"
 #include "tests/support/tools.h"
 #include "tests/support/xvfb.h"
 #include "ui/ParameterStore.h"
@@ -35,6 +36,7 @@ constexpr Point NewButton{0 + 32, 8};
 constexpr QRect PreviewArea{-1 + 4 + 1 + 41, 23 + 24 + 24 + 33, 255, 255};
 constexpr QSize ClientArea{671, 575};
 constexpr unsigned long KeySettleMs = 150;   // for the event loop to handle a key
+constexpr int RepaintMs = 5000;              // a busy machine may paint late
 
 class UndoEndToEnd : public ::testing::Test {
 protected:
@@ -63,6 +65,19 @@ protected:
         return screen.copy(PreviewArea.translated(origin)).convertToFormat(QImage::Format_RGB32);
     }
 
+    // The preview once it is `wanted` (or is no longer it, with `differ`), or
+    // the last one grabbed when that did not happen in time.
+    QImage PreviewOnce(QPoint origin, const QImage& wanted, bool differ = false) const {
+        QImage shown;
+        tonare_test::WaitUntil(
+            [&] {
+                shown = ShownPreview(origin);
+                return !shown.isNull() && (shown == wanted) != differ;
+            },
+            RepaintMs);
+        return shown;
+    }
+
     QPoint ClientOrigin(const QString& window) const {
         const QStringList lines = program_.Xdotool({"getwindowgeometry", "--shell", window}).split('\n');
         QPoint origin;
@@ -89,24 +104,25 @@ TEST_F(UndoEndToEnd, NewTwiceThenCtrlZTwiceGivesBackTheDefaultInstrument) {
     ksynth::BuildTables();
     const QString window = program_.StartAndWaitForWindow(env_);
     ASSERT_FALSE(window.isEmpty()) << "the window did not show";
+    tonare_test::ExpectSdl12(program_.Pid());
     program_.Xdotool({"windowfocus", "--sync", window});
     const QPoint origin = ClientOrigin(window);
     Click(window, InstrumentEditorTab);
 
     // The start-up picture: oscillator 1 of the default instrument.
-    const QImage atStart = ShownPreview(origin);
-    ASSERT_FALSE(atStart.isNull()) << "no screen picture";
     QImage defaultPreview(PreviewArea.size(), QImage::Format_RGB32);
     PaintPreview(defaultPreview, DefaultOscillatorCurves[0], ClientArea);
+    const QImage atStart = PreviewOnce(origin, defaultPreview);
+    ASSERT_FALSE(atStart.isNull()) << "no screen picture";
     ASSERT_EQ(atStart, defaultPreview) << "the preview at start is not the default oscillator's";
 
     Click(window, NewButton);
     Click(window, NewButton);
-    EXPECT_NE(ShownPreview(origin), atStart) << "New did not change the preview";
+    EXPECT_NE(PreviewOnce(origin, atStart, true), atStart) << "New did not change the preview";
 
     Keys("ctrl+z");
     Keys("ctrl+z");
-    EXPECT_EQ(ShownPreview(origin), atStart) << "the preview after undoing both is not the start-up picture";
+    EXPECT_EQ(PreviewOnce(origin, atStart), atStart) << "the preview after undoing both is not the start-up picture";
 
     Click(window, OctaveItem4);
     Click(window, KeyA0);
