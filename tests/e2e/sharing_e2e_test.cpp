@@ -20,6 +20,7 @@
 #include "instrument/InstrumentText.h"
 #include "tests/e2e/window_points.h"
 #include "tests/support/program.h"
+#include "tests/support/sdl_library.h"
 #include "tests/support/tools.h"
 #include "tests/support/xvfb.h"
 
@@ -83,6 +84,7 @@ TEST_F(SharingEndToEnd, CopiedInOneProgramPastedInAnotherPlaysTheSame) {
     }
     const QString firstWindow = first_.StartAndWaitForWindow(tonare_test::WithDiskAudio(env_, tmp_.filePath("first.raw")));
     ASSERT_FALSE(firstWindow.isEmpty()) << "the first window did not show";
+    tonare_test::ExpectSdl12(first_.Pid());
     first_.Xdotool({"windowfocus", "--sync", firstWindow});
     Click(first_, firstWindow, InstrumentEditorTab);
     Click(first_, firstWindow, NewButton);
@@ -100,6 +102,7 @@ TEST_F(SharingEndToEnd, CopiedInOneProgramPastedInAnotherPlaysTheSame) {
         second_.StartAndWaitForWindow(tonare_test::WithDiskAudio(env_, tmp_.filePath("second.raw")));
     ASSERT_FALSE(secondWindow.isEmpty()) << "the second window did not show";
     ASSERT_NE(secondWindow, firstWindow);
+    tonare_test::ExpectSdl12(second_.Pid());
     Keys(second_, secondWindow, "ctrl+v");
     Click(second_, secondWindow, InstrumentEditorTab);
     Click(second_, secondWindow, OctaveItem4);
