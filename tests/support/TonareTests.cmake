@@ -110,10 +110,16 @@ function(tonare_gtest_tests target)
     _tonare_parse(tonare_gtest_tests "FILTER")
     # gtest_discover_tests adds a ctest file of its own; ours includes that one.
     get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+    # An empty keyword draws a warning from CMake 3.31's GoogleTest module.
+    set(optional "")
+    foreach(keyword IN ITEMS SUFFIX FILTER)
+        if(NOT arg_${keyword} STREQUAL "")
+            list(APPEND optional TEST_${keyword} "${arg_${keyword}}")
+        endif()
+    endforeach()
     gtest_discover_tests(${target}
         TEST_PREFIX ${arg_PREFIX}.
-        TEST_SUFFIX "${arg_SUFFIX}"
-        TEST_FILTER "${arg_FILTER}"
+        ${optional}
         TEST_LIST tonare_tests_${target}_${count}
         NO_PRETTY_TYPES NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60)
