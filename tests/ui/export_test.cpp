@@ -90,9 +90,8 @@ private slots:
 
     void ctrlEFromAnyFocus() {
         QFETCH(QString, control);
-        QWidget* widget = Control(control);
+        QWidget* widget = FocusPart(control);
         QVERIFY(widget);
-        if (auto* tabs = qobject_cast<TabControl*>(widget)) widget = tabs->Tabs();
         widget->setFocus(Qt::OtherFocusReason);
         QCOMPARE(QApplication::focusWidget(), widget);
         const uint8_t noteBefore = Form1->Store.NoteValue;

@@ -395,9 +395,7 @@ private slots:
 
     void keysWorkFromAnyFocus() {
         QFETCH(QString, focus);
-        QWidget* target = Control(focus);
-        if (auto* tabs = qobject_cast<TabControl*>(target)) target = tabs->Tabs();
-        if (auto* group = qobject_cast<RadioGroup*>(target)) target = group->Item(0);
+        QWidget* target = FocusPart(focus);
         const View before = View::Take();
         ClickPart(Bar("ScrollBar13"), QStyle::SC_ScrollBarSubPage);   // oscillator 1 Strength point 4: 239
         const View after = View::Take();

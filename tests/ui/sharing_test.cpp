@@ -142,9 +142,8 @@ private slots:
     void ctrlCFromAnyFocusCopiesTheLine() {
         QFETCH(QString, control);
         Form1->Model->SetInstrument(ExampleInstrument());
-        QWidget* widget = Control(control);
+        QWidget* widget = FocusPart(control);
         QVERIFY(widget);
-        if (auto* tabs = qobject_cast<TabControl*>(widget)) widget = tabs->Tabs();
         if (control == "Memo1") {
             Form1->PageControl2->SetActivePage(Form1->TAbout);
             Form1->Memo1->selectAll();

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QImage>
+#include <QRadioButton>
 #include <QSize>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -67,6 +68,15 @@ inline TForm1* NewFormOnInstrumentPage() {
 template <typename T = QWidget>
 T* Control(const QString& name) {
     return Form1->findChild<T*>(name);
+}
+
+// The part of control `name` that takes the key focus: a tab control's tabs,
+// a radio group's first item, else the control itself.
+inline QWidget* FocusPart(const QString& name) {
+    QWidget* widget = Control(name);
+    if (auto* tabs = qobject_cast<TabControl*>(widget)) return tabs->Tabs();
+    if (auto* group = qobject_cast<RadioGroup*>(widget)) return group->Item(0);
+    return widget;
 }
 
 // A user's click on tab `index` of a tab control.
