@@ -134,12 +134,6 @@ void Click(const QProcessEnvironment& env, const QString& window, Point p) {
     QThread::msleep(ClickMs);
 }
 
-std::vector<uint32_t> Frames(const QByteArray& pcm) {
-    std::vector<uint32_t> frames(static_cast<std::size_t>(pcm.size() / FrameBytes));
-    std::memcpy(frames.data(), pcm.constData(), frames.size() * FrameBytes);
-    return frames;
-}
-
 std::size_t FirstSounding(const std::vector<uint32_t>& frames) {
     std::size_t f = 0;
     while (f < frames.size() && frames[f] == 0) ++f;
@@ -160,11 +154,11 @@ std::vector<uint32_t> Render(std::size_t frames, std::size_t callbackBytes) {
         ksynth::RenderAudio(nullptr, bytes.data() + at, static_cast<int>(callbackBytes));
     }
     bytes.resize(frames * FrameBytes);
-    return Frames(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    return tonare_test::CaptureFrames(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
 tonare_test::Dropouts Analyse(const QByteArray& pcm, int seconds) {
-    std::vector<uint32_t> capture = Frames(pcm);
+    std::vector<uint32_t> capture = tonare_test::CaptureFrames(pcm);
     capture.erase(capture.begin(), capture.begin() + static_cast<std::ptrdiff_t>(FirstSounding(capture)));
     capture.resize(std::min<std::size_t>(capture.size(), static_cast<std::size_t>(seconds) * SampleRate));
     tonare_test::Dropouts best;

@@ -12,7 +12,6 @@
 #include <QThread>
 
 #include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <tuple>
@@ -30,6 +29,7 @@
 namespace {
 
 using tonare_test::CaptureFrameBytes;
+using tonare_test::CaptureFrames;
 using tonare_test::FindDropouts;
 using tonare_test::FirstSoundingFrame;
 using tonare_test::ServerKind;
@@ -134,12 +134,6 @@ QByteArray RenderedNote() {
     return first < 0 ? QByteArray() : rendered.mid(first * CaptureFrameBytes, FramesCompared * CaptureFrameBytes);
 }
 
-std::vector<uint32_t> Frames(const QByteArray& pcm) {
-    std::vector<uint32_t> frames(static_cast<std::size_t>(pcm.size() / CaptureFrameBytes));
-    std::memcpy(frames.data(), pcm.constData(), frames.size() * sizeof(uint32_t));
-    return frames;
-}
-
 TEST_P(SoundServer, KeySoundsAsTheOfflineRenderAndStopSilences) {
     const QByteArray expected = RenderedNote();
     ASSERT_EQ(expected.size(), FramesCompared * CaptureFrameBytes);
@@ -173,7 +167,8 @@ TEST_P(SoundServer, KeySoundsAsTheOfflineRenderAndStopSilences) {
                                     got.mid(at, 16).toHex(' ').toStdString() + ", rendered " +
                                     expected.mid(at, 16).toHex(' ').toStdString();
         const tonare_test::Dropouts dropouts =
-            exact ? tonare_test::Dropouts{} : FindDropouts(Frames(got), Frames(expected), MaxLostFrames, MatchFrames);
+            exact ? tonare_test::Dropouts{}
+                  : FindDropouts(CaptureFrames(got), CaptureFrames(expected), MaxLostFrames, MatchFrames);
         // A dropout, every sample heard exactly but silence inserted or frames
         // lost, is a stall of the loaded machine and earns another try in a
         // fresh program. Wrong samples, or dropouts in every try, fail.

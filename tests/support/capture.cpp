@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstring>
+
 #include "tests/support/tools.h"
 
 namespace tonare_test {
@@ -15,6 +17,13 @@ constexpr unsigned long ConnectMs = 300;
 constexpr int PollMs = 50;
 
 }  // namespace
+
+std::vector<uint32_t> CaptureFrames(const QByteArray& pcm) {
+    static_assert(sizeof(uint32_t) == CaptureFrameBytes);
+    std::vector<uint32_t> frames(static_cast<std::size_t>(pcm.size() / CaptureFrameBytes));
+    std::memcpy(frames.data(), pcm.constData(), frames.size() * CaptureFrameBytes);
+    return frames;
+}
 
 qsizetype FirstSoundingFrame(const QByteArray& pcm, qsizetype from) {
     for (qsizetype f = from; (f + 1) * CaptureFrameBytes <= pcm.size(); ++f) {

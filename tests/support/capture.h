@@ -6,11 +6,18 @@
 #include <QProcess>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 #include "tests/support/sound_server.h"
 
 namespace tonare_test {
 
 constexpr int CaptureFrameBytes = 4;   // s16le, two channels
+
+// The recording as whole frames, each a 32-bit word (left and right samples),
+// as FindDropouts (dropouts.h) walks them.
+std::vector<uint32_t> CaptureFrames(const QByteArray& pcm);
 
 // Index of the first frame with a nonzero sample, from frame `from` on; -1 if none.
 qsizetype FirstSoundingFrame(const QByteArray& pcm, qsizetype from = 0);
