@@ -1,12 +1,11 @@
 // Exporting the longest note (20.4 s): its offline render against the renderer
-// alone on the same frames, the whole export to FLAC and to WAV, and what one
-// swap of the live state costs.
+// alone on the same frames, and the whole export to FLAC and to WAV.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <array>
 #include <filesystem>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,33 +31,27 @@ uint32_t PhaseStepOf(const soundexport::NoteChoice& note) {
     return NoteToPhaseStep(NoteTable[note.Semitone], note.OctaveIndex);
 }
 
-// The audio lock's stand-in: SDL's is a mutex too, and no device plays here.
-std::mutex AudioMutex;
-const soundexport::LiveGuard Locked = [](const std::function<void()>& work) {
-    std::lock_guard lock(AudioMutex);
-    work();
-};
-
 void SetPerFrame(benchmark::State& state, uint32_t frames) {
     state.counters["per_frame"] = benchmark::Counter(
         static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The baseline: the same note start and the same frames straight through the
-// renderer on the live globals, block by block as the device asks.
+// renderer on one engine kept for the run, block by block as the device asks.
 void BM_RendererAloneLongestNote(benchmark::State& state) {
     BuildTables();
     const NoteInstrument instrument = LongestNote();
     if (NoteTicks(instrument.Envelopes) != LongestNoteTicks) state.SkipWithError("not the longest note");
     const uint32_t frames = NoteFrames(instrument.Envelopes);
     std::vector<uint8_t> out(std::size_t{frames} * 4);
+    const auto engine = std::make_unique<Engine>(EngineConfig::SampleRate);
     for (auto _ : state) {
-        ResetEngine();
-        for (unsigned c = 0; c < CurveSlotCount; ++c) Voices[0].Curve(c / 2, c % 2).Assign(instrument.Curves[c]);
-        StartNote(PhaseStepOf(A4), instrument.Envelopes);
-        for (uint32_t done = 0; done < frames; done += FramesPerCallback) {
-            const uint32_t block = std::min<uint32_t>(FramesPerCallback, frames - done);
-            RenderAudio(nullptr, out.data() + std::size_t{done} * 4, static_cast<int>(block * 4));
+        engine->Reset();
+        for (unsigned c = 0; c < CurveSlotCount; ++c) engine->Voices[0].Curve(c / 2, c % 2).Assign(instrument.Curves[c]);
+        engine->StartNote(PhaseStepOf(A4), instrument.Envelopes);
+        for (uint32_t done = 0; done < frames; done += engine->FramesPerCallback) {
+            const uint32_t block = std::min<uint32_t>(engine->FramesPerCallback, frames - done);
+            engine->Render(out.data() + std::size_t{done} * 4, block);
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -71,7 +64,7 @@ void BM_ExportRenderLongestNote(benchmark::State& state) {
     BuildTables();
     const NoteInstrument instrument = LongestNote();
     for (auto _ : state) {
-        std::vector<int16_t> samples = soundexport::RenderNote(instrument, A4, Locked);
+        std::vector<int16_t> samples = soundexport::RenderNote(instrument, A4);
         benchmark::DoNotOptimize(samples.data());
     }
     SetPerFrame(state, NoteFrames(instrument.Envelopes));
@@ -89,7 +82,7 @@ void ExportToFile(benchmark::State& state, soundexport::FileFormat format, const
     const NoteInstrument instrument = LongestNote();
     const std::string line = InstrumentToText(::DefaultInstrument);
     for (auto _ : state) {
-        const std::vector<int16_t> samples = soundexport::RenderNote(instrument, A4, Locked);
+        const std::vector<int16_t> samples = soundexport::RenderNote(instrument, A4);
         const soundexport::ExportResult result = soundexport::WriteNote(samples, A4, line, path, format);
         if (result.Outcome != soundexport::ExportOutcome::Written) state.SkipWithError(result.Reason.c_str());
     }
@@ -107,29 +100,5 @@ void BM_ExportLongestNoteToWav(benchmark::State& state) {
     ExportToFile(state, soundexport::FileFormat::Wav, "longest.wav");
 }
 BENCHMARK(BM_ExportLongestNoteToWav)->Unit(benchmark::kMillisecond);
-
-// The live state swapped out and back in, as around every guarded run.
-void BM_ExchangeEngineStateTwice(benchmark::State& state) {
-    BuildTables();
-    EngineState aside{};
-    for (auto _ : state) {
-        ExchangeEngineState(aside);
-        ExchangeEngineState(aside);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_ExchangeEngineStateTwice)->Unit(benchmark::kMicrosecond);
-
-// The longest the audio callback can wait on an export: one guarded run.
-void BM_OneGuardedRun(benchmark::State& state) {
-    BuildTables();
-    OfflineNote note(LongestNote(), PhaseStepOf(A4));
-    std::vector<uint8_t> out(std::size_t{soundexport::FramesPerGuardedRun} * 4);
-    for (auto _ : state) {
-        note.Render(out.data(), soundexport::FramesPerGuardedRun);
-        benchmark::DoNotOptimize(out.data());
-    }
-}
-BENCHMARK(BM_OneGuardedRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -43,7 +43,7 @@ uint8_t OutputByte(const EnvelopeState& env) {
 
 }  // namespace
 
-void LoadEnvelope(uint8_t voice, uint8_t envelope, const EnvelopeParams& params) {
+void Engine::LoadEnvelope(uint8_t voice, uint8_t envelope, const EnvelopeParams& params) {
     EnvelopeState& env = InstrumentSlots[VoiceInstrument[voice]].Envelopes[envelope];
     env.StepLength = {params.Step1Length, params.Step2Length, params.Step3Length, params.Step4Length};
     env.StepTarget = {params.Step1Value, params.Step2Value, params.Step3Value, params.Step4Value};
@@ -53,7 +53,7 @@ void LoadEnvelope(uint8_t voice, uint8_t envelope, const EnvelopeParams& params)
     TickCountdown = 0;
 }
 
-void TickEnvelopes() {
+void Engine::TickEnvelopes() {
     auto& envelopes = InstrumentSlots[VoiceInstrument[0]].Envelopes;
     for (EnvelopeState& env : envelopes) AdvanceEnvelope(env);
 
@@ -64,6 +64,14 @@ void TickEnvelopes() {
     voice.PulseWidth = OutputByte(envelopes[3]) ^ envelopes[3].Invert;
     // The filter passes the sound at 255, so its envelope is reversed.
     voice.Filter = OutputByte(envelopes[4]) ^ static_cast<uint8_t>(~envelopes[4].Invert);
+}
+
+void LoadEnvelope(uint8_t voice, uint8_t envelope, const EnvelopeParams& params) {
+    ProgramEngine.LoadEnvelope(voice, envelope, params);
+}
+
+void TickEnvelopes() {
+    ProgramEngine.TickEnvelopes();
 }
 
 }  // namespace ksynth

@@ -1,5 +1,5 @@
-// Offline note render: the live renderer run on a state swapped in for the
-// length of a call, and the rule for how long an exported note lasts.
+// Offline note render on an engine of the note's own, and the rule for how long
+// an exported note lasts.
 #include "engine/offline.h"
 
 #include <algorithm>
@@ -32,18 +32,6 @@ constexpr uint32_t ShortestSoundingTicks = EngineConfig::TickRate;
 
 }  // namespace
 
-void ExchangeEngineState(EngineState& other) {
-    // Whole voices, by VoiceState's own copy: every field goes, each one loaded and
-    // stored whole, and a field added later goes too.
-    for (int k = 0; k < VoiceCount; ++k) std::swap(Voices[k], other.Voices[k]);
-    // The curve stores announce themselves; this one says the swap is done.
-    ShapeEdits.fetch_add(1, std::memory_order_release);
-    std::swap(InstrumentSlots[VoiceInstrument[0]], other.Slot);
-    const int16_t countdown = TickCountdown;
-    TickCountdown = other.TickCountdown;
-    other.TickCountdown = countdown;
-}
-
 uint32_t NoteTicks(const std::array<EnvelopeParams, EnvelopeCount>& envelopes) {
     const EnvelopeParams& volume = envelopes[0];
     if (volume.Repeat == 0 && FinalOutput(volume) == 0) return StepSum(volume);
@@ -53,35 +41,27 @@ uint32_t NoteTicks(const std::array<EnvelopeParams, EnvelopeCount>& envelopes) {
 }
 
 uint32_t NoteFrames(const std::array<EnvelopeParams, EnvelopeCount>& envelopes) {
-    return NoteTicks(envelopes) * FramesPerTick;
+    return NoteFrames(envelopes, FramesPerTick);
 }
 
-OfflineNote::OfflineNote(const NoteInstrument& instrument, uint32_t phaseStep)
-    : instrument_(instrument), phaseStep_(phaseStep) {}
+uint32_t NoteFrames(const std::array<EnvelopeParams, EnvelopeCount>& envelopes, uint16_t framesPerTick) {
+    return NoteTicks(envelopes) * framesPerTick;
+}
 
-// Runs swapped in: the state at program start after the window's creation put the
-// instrument into voice 0, then the note start a key press makes.
-void OfflineNote::Start() {
-    VoiceState& voice = Voices[0];
+// The state at program start after the window's creation put the instrument into
+// voice 0, then the note start a key press makes.
+OfflineNote::OfflineNote(const NoteInstrument& instrument, uint32_t phaseStep, uint32_t sampleRate)
+    : engine_(std::make_unique<Engine>(sampleRate)) {
+    VoiceState& voice = engine_->Voices[0];
     for (unsigned curve = 0; curve < CurveSlotCount; ++curve) {
-        voice.Curve(curve / 2, curve % 2).Assign(instrument_.Curves[curve]);
+        voice.Curve(curve / 2, curve % 2).Assign(instrument.Curves[curve]);
     }
-    voice.Osc2Detune = instrument_.Osc2Detune;
-    StartNote(phaseStep_, instrument_.Envelopes);
-    started_ = true;
+    voice.Osc2Detune = instrument.Osc2Detune;
+    engine_->StartNote(phaseStep, instrument.Envelopes);
 }
 
 void OfflineNote::Render(uint8_t* out, uint32_t frames) {
-    ExchangeEngineState(state_);
-    if (!started_) Start();
-    constexpr uint32_t FrameBytes = 4;
-    while (frames > 0) {
-        const uint32_t block = std::min<uint32_t>(frames, FramesPerCallback);
-        RenderAudio(nullptr, out, static_cast<int>(block * FrameBytes));
-        out += block * FrameBytes;
-        frames -= block;
-    }
-    ExchangeEngineState(state_);
+    engine_->Render(out, frames);
 }
 
 }  // namespace ksynth

@@ -1,32 +1,18 @@
 // Offline render of one note: the frames a key press would produce as the first
-// note after program start, made by the live renderer on an engine state kept
-// aside from the sounding one.
+// note after program start, made by the renderer on an engine of the note's own.
 //
-// Threading. OfflineNote::Render swaps its own state into the engine's globals,
-// renders and swaps the live state back; it must not overlap a rendered frame
-// (hold the audio lock around each call, or call it while no device plays).
-// NoteTicks, NoteFrames and the constructor touch no engine state and may run
-// beside the audio callback.
+// Threading. Nothing here touches the program's engine: every call may run beside
+// the audio callback, one thread per OfflineNote.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "engine/ksynth.h"
 
 namespace ksynth {
-
-// The part of the engine that a note start and the renderer write: every voice,
-// the instrument slot the voices play, and the frames until the next tick.
-struct EngineState {
-    std::array<VoiceState, VoiceCount> Voices{};
-    InstrumentSlot Slot{};
-    int16_t TickCountdown = 0;
-};
-
-// Swaps `other` with the engine's globals. Must not overlap a rendered frame.
-void ExchangeEngineState(EngineState& other);
 
 // The four curves in the order of the voice's curve fields.
 enum CurveSlot : uint8_t { Osc1WaveformCurve, Osc1StrengthCurve, Osc2WaveformCurve, Osc2StrengthCurve, CurveSlotCount };
@@ -42,26 +28,24 @@ struct NoteInstrument {
 // 0 when it does, otherwise until every envelope has run its steps once (at
 // least one second). 0 for a note whose volume envelope ends at 0 at once.
 uint32_t NoteTicks(const std::array<EnvelopeParams, EnvelopeCount>& envelopes);
+// In frames: at the program's rate, or at a rate's frames per tick.
 uint32_t NoteFrames(const std::array<EnvelopeParams, EnvelopeCount>& envelopes);
+uint32_t NoteFrames(const std::array<EnvelopeParams, EnvelopeCount>& envelopes, uint16_t framesPerTick);
 
 // The longest note: four steps of the longest length a byte holds.
 constexpr uint32_t LongestNoteTicks = StepCount * uint32_t{std::numeric_limits<uint8_t>::max()};
 
 class OfflineNote {
 public:
-    OfflineNote(const NoteInstrument& instrument, uint32_t phaseStep);
+    // The note at a phase step of the rate's FrequencyTable (the program's rate unless given).
+    OfflineNote(const NoteInstrument& instrument, uint32_t phaseStep,
+                uint32_t sampleRate = EngineConfig::SampleRate);
 
-    // The next `frames` frames of the note, 4 bytes each as the sound card gets
-    // them. Must not overlap a rendered frame (see the threading note above).
+    // The next `frames` frames of the note, 4 bytes each as the sound card gets them.
     void Render(uint8_t* out, uint32_t frames);
 
 private:
-    void Start();
-
-    NoteInstrument instrument_;
-    uint32_t phaseStep_;
-    bool started_ = false;
-    EngineState state_{};   // the note's engine while it is not swapped in
+    std::unique_ptr<Engine> engine_;   // tens of kilobytes: kept off the caller's stack
 };
 
 }  // namespace ksynth

@@ -1,5 +1,5 @@
-// The sample renderer: SDL's audio callback. Integer arithmetic only; no
-// allocation, lock or system call.
+// The sample renderer: an engine's frames, and SDL's audio callback for the
+// program's engine. Integer arithmetic only; no allocation, lock or system call.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -17,19 +17,10 @@ void (*BeforeFrame)() = nullptr;
 
 namespace {
 
-constexpr int RenderedVoices = EngineConfig::LastVoice + 1;
-static_assert(RenderedVoices <= VoiceCount);
-
-// An oscillator's two curves weighted by its level, one entry per position: the
-// waveform value in the low 16 bits, the strength value in the high 16 bits, so
-// that one addition mixes both oscillators for both sums (each at most 510).
-// Levels change only at ticks, so the tables are rebuilt once per run of frames
-// between two ticks, and each frame needs only two table reads.
-using OscillatorTable = std::array<uint32_t, 256>;
-struct WeightedOscillators {
-    OscillatorTable osc1, osc2;
-};
-WeightedOscillators Weighted[RenderedVoices];   // audio thread only
+// Each oscillator's curves are weighted by its level into a table of 256 entries
+// (see WeightedOscillators), so that one addition mixes both oscillators for both
+// sums (each at most 510). Levels change only at ticks, so the tables are rebuilt
+// once per run of frames between two ticks, and each frame needs only two table reads.
 
 void WeighOscillator(const ShapeCurve& waveform, const ShapeCurve& strength, unsigned level, OscillatorTable& out) {
     const CurvePoints w = waveform.Snapshot();
@@ -67,10 +58,10 @@ struct VoiceRun {
 // oscillator 2's shift: at the start of a run, and again at the next frame
 // whenever the window edits them. Takes values, not the run, so that the run
 // stays in registers.
-[[gnu::noinline]] unsigned DeriveShape(int k, unsigned osc1Level, unsigned osc2Level, bool noise) {
-    const VoiceState& v = Voices[k];
-    WeighOscillator(v.Osc1Waveform, v.Osc1Strength, osc1Level, Weighted[k].osc1);
-    WeighOscillator(v.Osc2Waveform, v.Osc2Strength, osc2Level, Weighted[k].osc2);
+[[gnu::noinline]] unsigned DeriveShape(Engine& engine, int k, unsigned osc1Level, unsigned osc2Level, bool noise) {
+    const VoiceState& v = engine.Voices[k];
+    WeighOscillator(v.Osc1Waveform, v.Osc1Strength, osc1Level, engine.Weighted[k].osc1);
+    WeighOscillator(v.Osc2Waveform, v.Osc2Strength, osc2Level, engine.Weighted[k].osc2);
     // Oscillator 2 shifts by (16 - detune) where oscillator 1 shifts by 16
     // (20 against 20 in noise mode), keeping the low five bits of the count.
     const int detune = v.Osc2Detune;
@@ -78,19 +69,19 @@ struct VoiceRun {
 }
 
 // The other fields change only at ticks or, under the callback lock, at a note start.
-VoiceRun BeginRun(int k) {
-    const VoiceState& v = Voices[k];
+VoiceRun BeginRun(Engine& engine, int k) {
+    const VoiceState& v = engine.Voices[k];
     // Shifts above 16 and XOR sources above 8 are never stored; the masks only keep
     // such values from reaching outside the voices or the shift width.
     VoiceRun r{v.Phase, v.PhaseStep, 0, v.NoiseMode != 0, v.Osc1Level, v.Osc2Level, v.PulseWidth,
                v.XorSource, v.Filter, v.FilterState, v.Volume, v.LeftShift & 31u, v.RightShift & 31u,
                v.Osc1Index, v.Osc2Index, v.Output};
-    r.shift2 = DeriveShape(k, r.osc1Level, r.osc2Level, r.noise);
+    r.shift2 = DeriveShape(engine, k, r.osc1Level, r.osc2Level, r.noise);
     return r;
 }
 
-void EndRun(int k, const VoiceRun& run) {
-    VoiceState& v = Voices[k];
+void EndRun(Engine& engine, int k, const VoiceRun& run) {
+    VoiceState& v = engine.Voices[k];
     v.Phase = run.phase;
     v.Osc1Index = static_cast<uint8_t>(run.index1);
     v.Osc2Index = static_cast<uint8_t>(run.index2);
@@ -112,28 +103,29 @@ inline void StoreFrame(uint8_t* out, int left, int right) {
 // this program always plays: tonal positions, no XOR, both channels at full
 // level. The general path runs the same arithmetic with those stages added.
 template <bool Plain>
-void RenderRun(VoiceRun (&runs)[RenderedVoices], uint32_t shapeEdits, uint8_t* stream, int frames) {
+void RenderRun(Engine& engine, VoiceRun (&runs)[RenderedVoices], uint32_t (&shapeEdits)[RenderedVoices],
+               uint8_t* stream, int frames) {
     // Outputs of this frame for slots already rendered, of the last frame for the
     // others: what the XOR stage reads.
     uint8_t outputs[VoiceCount];
-    for (int k = 0; k < VoiceCount; ++k) outputs[k] = Voices[k].Output;
+    for (int k = 0; k < VoiceCount; ++k) outputs[k] = engine.Voices[k].Output;
 
     for (int frame = 0; frame < frames; ++frame) {
 #ifdef KSYNTH_FRAME_HOOK
         if (BeforeFrame) BeforeFrame();
 #endif
-        const uint32_t edits = ShapeEdits.load(std::memory_order_acquire);
-        if (edits != shapeEdits) [[unlikely]] {
-            shapeEdits = edits;
-            for (int k = 0; k < RenderedVoices; ++k) {
-                runs[k].shift2 = DeriveShape(k, runs[k].osc1Level, runs[k].osc2Level, runs[k].noise);
+        for (int k = 0; k < RenderedVoices; ++k) {
+            const uint32_t edits = engine.Voices[k].ShapeEdits.load(std::memory_order_acquire);
+            if (edits != shapeEdits[k]) [[unlikely]] {
+                shapeEdits[k] = edits;
+                runs[k].shift2 = DeriveShape(engine, k, runs[k].osc1Level, runs[k].osc2Level, runs[k].noise);
             }
         }
         int left = 0;
         int right = 0;
         for (int k = 0; k < RenderedVoices; ++k) {
             VoiceRun& r = runs[k];
-            const WeightedOscillators& w = Weighted[k];
+            const WeightedOscillators& w = engine.Weighted[k];
             r.phase += r.step;
             if (!Plain && r.noise) {
                 r.index1 = NoiseTable[r.phase >> 20];
@@ -169,28 +161,28 @@ void RenderRun(VoiceRun (&runs)[RenderedVoices], uint32_t shapeEdits, uint8_t* s
     for (int k = 0; k < RenderedVoices; ++k) runs[k].output = outputs[k];
 }
 
-void RenderFrames(uint8_t* stream, int frames) {
+void RenderFrames(Engine& engine, uint8_t* stream, int frames) {
     VoiceRun runs[RenderedVoices];
-    const uint32_t shapeEdits = ShapeEdits.load(std::memory_order_acquire);
+    uint32_t shapeEdits[RenderedVoices];
     bool plain = true;
     for (int k = 0; k < RenderedVoices; ++k) {
-        runs[k] = BeginRun(k);
+        // The count first: a store landing while the shape is derived is seen at the next frame.
+        shapeEdits[k] = engine.Voices[k].ShapeEdits.load(std::memory_order_acquire);
+        runs[k] = BeginRun(engine, k);
         plain = plain && !runs[k].noise && runs[k].xorSource == 0 && runs[k].leftShift == 0 && runs[k].rightShift == 0;
     }
     if (plain) {
-        RenderRun<true>(runs, shapeEdits, stream, frames);
+        RenderRun<true>(engine, runs, shapeEdits, stream, frames);
     } else {
-        RenderRun<false>(runs, shapeEdits, stream, frames);
+        RenderRun<false>(engine, runs, shapeEdits, stream, frames);
     }
-    for (int k = 0; k < RenderedVoices; ++k) EndRun(k, runs[k]);
+    for (int k = 0; k < RenderedVoices; ++k) EndRun(engine, k, runs[k]);
 }
 
 }  // namespace
 
-void RenderAudio(void* /*userdata*/, uint8_t* stream, int len) {
-    // SDL always passes a whole block; anything shorter is filled only as far as it goes.
-    const int frames = std::min<int>(std::max(len, 0) / 4, FramesPerCallback);
-    int done = 0;
+void Engine::Render(uint8_t* stream, uint32_t frames) {
+    uint32_t done = 0;
     while (done < frames) {
         int countdown = TickCountdown;
         if (countdown <= 0) {
@@ -198,11 +190,17 @@ void RenderAudio(void* /*userdata*/, uint8_t* stream, int len) {
             TickCountdown = static_cast<int16_t>(countdown);
             TickEnvelopes();
         }
-        const int run = std::min(countdown, frames - done);
-        RenderFrames(stream + 4 * done, run);
-        TickCountdown = static_cast<int16_t>(countdown - run);
+        const uint32_t run = std::min(static_cast<uint32_t>(countdown), frames - done);
+        RenderFrames(*this, stream + 4 * std::size_t{done}, static_cast<int>(run));
+        TickCountdown = static_cast<int16_t>(countdown - static_cast<int>(run));
         done += run;
     }
+}
+
+void RenderAudio(void* /*userdata*/, uint8_t* stream, int len) {
+    // SDL always passes a whole block; anything shorter is filled only as far as it goes.
+    const int frames = std::min<int>(std::max(len, 0) / 4, FramesPerCallback);
+    ProgramEngine.Render(stream, static_cast<uint32_t>(frames));
 }
 
 }  // namespace ksynth

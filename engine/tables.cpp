@@ -1,4 +1,5 @@
-// Lookup tables, the only place where the engine uses floating point.
+// Lookup tables, the only place where the engine uses floating point: the shared
+// sine and noise tables, and each engine's rate tables.
 #include <cmath>
 #include <numbers>
 
@@ -6,16 +7,23 @@
 
 namespace ksynth {
 
-std::array<uint8_t, 256> SineTable{};
-std::array<uint32_t, 4096> FrequencyTable{};
-std::array<uint8_t, 4096> NoiseTable{};
+std::array<uint8_t, SineEntries> SineTable{};
+std::array<uint8_t, NoiseEntries> NoiseTable{};
 
 // Low 8 bits of the equal-tempered frequencies 262..494 Hz (C to B from middle C).
-const std::array<uint8_t, 12> NoteTable = {6, 21, 38, 55, 74, 93, 114, 136, 159, 184, 210, 238};
+const std::array<uint8_t, Semitones> NoteTable = {6, 21, 38, 55, 74, 93, 114, 136, 159, 184, 210, 238};
 
-uint32_t FrequencyStep(uint16_t frequency) {
+namespace {
+
+// A block of 512 frames at 11025 Hz, scaled to the rate: about 46.4 ms at any rate.
+constexpr uint32_t BlockFramesAtBaseRate = 512;
+constexpr uint32_t BaseBlockRate = 11025;
+
+}  // namespace
+
+uint32_t FrequencyStep(uint16_t frequency, uint32_t sampleRate) {
     // One period spans 2^24 phase units, so f Hz advances f * 2^24 / rate per frame.
-    return static_cast<uint32_t>((static_cast<uint64_t>(frequency) << 24) / EngineConfig::SampleRate);
+    return static_cast<uint32_t>((static_cast<uint64_t>(frequency) << 24) / sampleRate);
 }
 
 uint8_t SineEntry(uint8_t position) {
@@ -34,12 +42,23 @@ void FillNoiseTable(uint16_t seed) {
     }
 }
 
+void RateTables::BuildRate(uint32_t sampleRate) {
+    SampleRate = sampleRate;
+    for (uint16_t f = 0; f < FrequencyTable.size(); ++f) FrequencyTable[f] = FrequencyStep(f, sampleRate);
+    // Both fit 16 bits up to the highest rate: 8916 and 3840 frames at 192000 Hz.
+    FramesPerCallback = static_cast<uint16_t>(sampleRate * BlockFramesAtBaseRate / BaseBlockRate);
+    FramesPerTick = static_cast<uint16_t>(sampleRate / EngineConfig::TickRate);
+}
+
+static_assert(EngineConfig::HighestSampleRate * BlockFramesAtBaseRate / BaseBlockRate <= UINT16_MAX);
+static_assert(EngineConfig::HighestSampleRate / EngineConfig::TickRate <= INT16_MAX,
+              "TickCountdown holds a tick's frames");
+
 void BuildTables() {
-    for (uint16_t f = 0; f < FrequencyTable.size(); ++f) FrequencyTable[f] = FrequencyStep(f);
+    // The program's rate first, as the frequency table always came first.
+    ProgramEngine.BuildRate(EngineConfig::SampleRate);
     for (unsigned a = 0; a < SineTable.size(); ++a) SineTable[a] = SineEntry(static_cast<uint8_t>(a));
     FillNoiseTable(1);
-    FramesPerCallback = static_cast<uint16_t>(uint32_t{EngineConfig::SampleRate} * 512u / 11025u);
-    FramesPerTick = static_cast<uint16_t>(EngineConfig::SampleRate / EngineConfig::TickRate);
 }
 
 }  // namespace ksynth

@@ -1,4 +1,4 @@
-// Offline render of a note in guarded runs, its name, and its file.
+// Offline render of a note, its name, and its file.
 #include "export/note_export.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@ namespace soundexport {
 namespace {
 
 constexpr int Channels = 2;
-constexpr int FrameBytes = Channels * sizeof(int16_t);
 
 }  // namespace
 
@@ -20,18 +19,12 @@ std::string NoteName(const NoteChoice& note) {
     return std::string(SemitoneNames[note.Semitone % SemitoneNames.size()]) + std::to_string(note.OctaveIndex);
 }
 
-std::vector<int16_t> RenderNote(const ksynth::NoteInstrument& instrument, const NoteChoice& note,
-                                const LiveGuard& guard) {
+std::vector<int16_t> RenderNote(const ksynth::NoteInstrument& instrument, const NoteChoice& note) {
     const uint32_t frames = ksynth::NoteFrames(instrument.Envelopes);
     const uint8_t noteByte = ksynth::NoteTable[note.Semitone % ksynth::NoteTable.size()];
     ksynth::OfflineNote render(instrument, ksynth::NoteToPhaseStep(noteByte, note.OctaveIndex));
     std::vector<int16_t> samples(std::size_t{frames} * Channels);
-    auto* out = reinterpret_cast<uint8_t*>(samples.data());
-    for (uint32_t done = 0; done < frames;) {
-        const uint32_t run = std::min(FramesPerGuardedRun, frames - done);
-        guard([&] { render.Render(out + std::size_t{done} * FrameBytes, run); });
-        done += run;
-    }
+    render.Render(reinterpret_cast<uint8_t*>(samples.data()), frames);
     // The renderer writes little-endian bytes, as the sound card takes them.
     if constexpr (std::endian::native == std::endian::big) {
         for (int16_t& sample : samples) {

@@ -14,8 +14,6 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
-#include "audio/AudioDevice.h"
-#include "audio/SDLaudio.h"
 #include "instrument/InstrumentText.h"
 #include "ui/InstrumentModel.h"
 #include "ui/ukurvil.h"
@@ -34,18 +32,6 @@ uint8_t SemitoneOf(uint8_t noteValue) {
     const auto found = std::find(ksynth::NoteTable.begin(), ksynth::NoteTable.end(), noteValue);
     return static_cast<uint8_t>(found == ksynth::NoteTable.end() ? FirstNoteSemitone
                                                                  : found - ksynth::NoteTable.begin());
-}
-
-// A live frame may not render while the export's state is swapped in. Without an
-// open device no callback runs; an open one is locked even when lost, since
-// sdl12-compat goes on calling the renderer of a lost device until it is closed.
-void GuardFromLiveFrames(const std::function<void()>& work) {
-    if (SDLaudio::GetDeviceState() == SDLaudio::DeviceState::Open) {
-        SDLaudio::AudioLockGuard lock;
-        work();
-    } else {
-        work();
-    }
 }
 
 QString AskWithQtDialog(QWidget* parent, const QString& caption, const QString& proposed, const QString& filters,
@@ -98,7 +84,7 @@ void Exporter::ExportNote() {
     // Rendered at once: what sounds at Ctrl+E is exported, whatever plays while the dialog is open.
     const soundexport::NoteChoice note = NoteToExport();
     const std::string instrumentLine = InstrumentToText(form_->Model->Value());
-    const std::vector<int16_t> samples = soundexport::RenderNote(CurrentInstrument(), note, GuardFromLiveFrames);
+    const std::vector<int16_t> samples = soundexport::RenderNote(CurrentInstrument(), note);
     if (soundexport::IsSilent(samples)) {
         messageBox_(form_, Caption, QStringLiteral("The note is silent: its volume is 0 from the start. "
                                                    "No file was written."));

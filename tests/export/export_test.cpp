@@ -19,7 +19,6 @@ using namespace export_support;
 using namespace soundexport;
 
 // No device plays in these tests: the guard only runs the work.
-const LiveGuard Unguarded = [](const std::function<void()>& work) { work(); };
 
 constexpr NoteChoice A4{9, 4};   // NoteTable 184 at octave index 4: 440 Hz
 
@@ -51,7 +50,7 @@ TEST_P(ExactSamples, FileHoldsTheFirstKeyPressRenderAndTheLiveStateStays) {
 
     SetUpLiveNote();
     const std::vector<int64_t> live = EngineFields();
-    const std::vector<int16_t> samples = RenderNote(instrument, c.note, Unguarded);
+    const std::vector<int16_t> samples = RenderNote(instrument, c.note);
     EXPECT_EQ(EngineFields(), live) << "the export changed the live engine state";
 
     const auto path = folder.Path() / "note.wav";
@@ -159,7 +158,7 @@ TEST_P(SilentNote, WritesNothing) {
     ASSERT_TRUE(folder.Valid());
     NoteInstrument instrument = DefaultNoteInstrument();
     instrument.Envelopes[0] = GetParam().volume;
-    const std::vector<int16_t> samples = RenderNote(instrument, A4, Unguarded);
+    const std::vector<int16_t> samples = RenderNote(instrument, A4);
     const ExportResult result = WriteNote(samples, A4, ExampleLine, (folder.Path() / "silent.wav").string(), FileFormat::Wav);
     EXPECT_EQ(result.Outcome, ExportOutcome::Silent);
     EXPECT_TRUE(folder.Entries().empty());
@@ -181,7 +180,7 @@ TEST(FileFormats, WavAndFlacDecodeTheSameWithTheirHeadersAndTags) {
     NoteInstrument instrument = DefaultNoteInstrument();
     instrument.Envelopes[0].Repeat = 255;
     const NoteChoice cSharp2{1, 2};
-    const std::vector<int16_t> samples = RenderNote(instrument, cSharp2, Unguarded);
+    const std::vector<int16_t> samples = RenderNote(instrument, cSharp2);
 
     struct Written {
         const char* file;
@@ -246,9 +245,9 @@ TEST(FileFormats, AnExistingFileIsReplacedWhole) {
         NoteInstrument i = DefaultNoteInstrument();
         i.Envelopes[0].Repeat = 255;
         return i;
-    }(), A4, Unguarded);
+    }(), A4);
     ASSERT_EQ(WriteNote(longer, A4, ExampleLine, path.string(), FileFormat::Wav).Outcome, ExportOutcome::Written);
-    const std::vector<int16_t> shorter = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
+    const std::vector<int16_t> shorter = RenderNote(DefaultNoteInstrument(), A4);
     ASSERT_EQ(WriteNote(shorter, A4, ExampleLine, path.string(), FileFormat::Wav).Outcome, ExportOutcome::Written);
     EXPECT_TRUE(ReadSoundFile(path).Samples == shorter);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"note.wav"});
@@ -297,7 +296,7 @@ TEST_P(UnwritablePath, GivesTheSystemsReasonAndLeavesNothing) {
     ASSERT_TRUE(folder.Valid());
     const UnwritableCase& c = GetParam();
     const std::filesystem::path target = c.target(folder.Path());
-    const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
+    const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4);
     const auto write = [&] {
         const ExportResult result = WriteNote(samples, A4, ExampleLine, target.string(), FileFormat::Flac);
         return result.Outcome == ExportOutcome::WriteFailed ? result.Reason : std::string("written");

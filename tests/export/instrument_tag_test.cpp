@@ -21,7 +21,6 @@ namespace {
 using namespace export_support;
 using namespace soundexport;
 
-const LiveGuard Unguarded = [](const std::function<void()>& work) { work(); };
 constexpr NoteChoice A4{9, 4};
 
 // The README's example line.
@@ -45,7 +44,7 @@ protected:
         BuildTables();
         ASSERT_TRUE(folder_.Valid());
         path_ = folder_.Path() / GetParam().file;
-        const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
+        const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4);
         ASSERT_EQ(WriteNote(samples, A4, ExampleLine, path_.string(), GetParam().format).Outcome,
                   ExportOutcome::Written);
     }
@@ -93,7 +92,7 @@ TEST_P(TagReaders, ShowTheLine) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Valid());
     const auto path = folder.Path() / c.type.file;
-    const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
+    const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4);
     ASSERT_EQ(WriteNote(samples, A4, ExampleLine, path.string(), c.type.format).Outcome, ExportOutcome::Written);
     const tonare_test::ToolResult result = tonare_test::RunTool(
         tool, c.args + QStringList{QString::fromStdString(path.string())}, QProcessEnvironment::systemEnvironment());

@@ -32,14 +32,10 @@ TEST(LiveNote, SoundsOnUnchangedWhileNotesAreExported) {
     instrument.Envelopes[3] = {255, 1, 255, 2, 255, 3, 255, 4, 0, 0};
     instrument.Envelopes[0].Repeat = 255;
     const soundexport::NoteChoice note{9, 4};
-    const soundexport::LiveGuard underLock = [](const std::function<void()>& work) {
-        SDLaudio::AudioLockGuard lock;
-        work();
-    };
     constexpr int Exports = 6;
     std::vector<std::vector<int16_t>> exported;
     const std::uintmax_t bytesBefore = disk_audio::FileBytes(file);
-    for (int k = 0; k < Exports; ++k) exported.push_back(soundexport::RenderNote(instrument, note, underLock));
+    for (int k = 0; k < Exports; ++k) exported.push_back(soundexport::RenderNote(instrument, note));
     const std::uintmax_t bytesAfter = disk_audio::FileBytes(file);
     ASSERT_TRUE(disk_audio::WaitForFileBytes(file, bytesAfter + 4 * BlockBytes));
 

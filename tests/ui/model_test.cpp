@@ -86,11 +86,11 @@ private slots:
     void newIsOneChangeOneRedrawAndEighteenEngineWrites() {
         QSignalSpy changes(Form1->Model, &InstrumentModel::Changed);
         const qint64 before = PreviewKey();
-        const uint32_t writes = ksynth::ShapeEdits.load();
+        const uint32_t writes = ksynth::Voices[0].ShapeEdits.load();
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(PreviewKey() - before, qint64(1));
-        QCOMPARE(ksynth::ShapeEdits.load() - writes, uint32_t(18));
+        QCOMPARE(ksynth::Voices[0].ShapeEdits.load() - writes, uint32_t(18));
         QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
     }
 

@@ -4,6 +4,8 @@
 // following and the next note starting as that instrument; bad text and files
 // that hold no instrument show a message box and change nothing.
 #include <QAction>
+#include <memory>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -84,19 +86,16 @@ bool DropUrls(const QList<QUrl>& urls) {
 }
 
 // What a key press leaves in the engine for `instrument`: the note start on an
-// engine of its own, swapped in beside the window's and back.
+// engine of its own, beside the window's.
 EngineSnapshot NoteStartOf(const Instrument& instrument, uint32_t phaseStep) {
-    ksynth::EngineState aside{};
-    ksynth::ExchangeEngineState(aside);
+    const auto engine = std::make_unique<ksynth::Engine>(ksynth::EngineConfig::SampleRate);
     for (unsigned oscillator = 0; oscillator < 2; ++oscillator) {
-        ksynth::Voices[0].Curve(oscillator, ksynth::Waveform).Assign(instrument.OscillatorCurves[oscillator].Waveform);
-        ksynth::Voices[0].Curve(oscillator, ksynth::Strength).Assign(instrument.OscillatorCurves[oscillator].Strength);
+        engine->Voices[0].Curve(oscillator, ksynth::Waveform).Assign(instrument.OscillatorCurves[oscillator].Waveform);
+        engine->Voices[0].Curve(oscillator, ksynth::Strength).Assign(instrument.OscillatorCurves[oscillator].Strength);
     }
-    ksynth::Voices[0].Osc2Detune = instrument.Osc2Detune;
-    ksynth::StartNote(phaseStep, instrument.Envelopes);
-    const EngineSnapshot started = EngineSnapshot::Take();
-    ksynth::ExchangeEngineState(aside);
-    return started;
+    engine->Voices[0].Osc2Detune = instrument.Osc2Detune;
+    engine->StartNote(phaseStep, instrument.Envelopes);
+    return EngineSnapshot::Take(*engine);
 }
 
 // Everything a bad paste or drop must leave as it was.

@@ -110,11 +110,11 @@ struct EngineSnapshot {
     std::array<ksynth::EnvelopeState, 5> Slot0;
     int8_t Detune;
 
-    static EngineSnapshot Take() {
+    static EngineSnapshot Take(const ksynth::Engine& engine = ksynth::ProgramEngine) {
         EngineSnapshot s{};
-        for (unsigned c = 0; c < 4; ++c) s.Curves[c] = ksynth::Voices[0].Curve(c / 2, c % 2).Snapshot();
-        s.Slot0 = ksynth::InstrumentSlots[0].Envelopes;
-        s.Detune = ksynth::Voices[0].Osc2Detune;
+        for (unsigned c = 0; c < 4; ++c) s.Curves[c] = engine.Voices[0].Curve(c / 2, c % 2).Snapshot();
+        s.Slot0 = engine.InstrumentSlots[0].Envelopes;
+        s.Detune = engine.Voices[0].Osc2Detune;
         return s;
     }
     bool operator==(const EngineSnapshot& o) const {
