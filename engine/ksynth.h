@@ -66,13 +66,6 @@ struct RateTables {
     uint32_t NoteToPhaseStep(uint8_t note, uint8_t octave) const;
 };
 
-// An oscillator's two curves weighted by its level, one entry per position: the
-// waveform value in the low 16 bits, the strength value in the high 16 bits.
-using OscillatorTable = std::array<uint32_t, SineEntries>;
-struct WeightedOscillators {
-    OscillatorTable osc1, osc2;
-};
-
 // One engine: its rate's tables, its voices, its envelopes and its tick counter.
 class Engine : public RateTables {
 public:
@@ -101,9 +94,6 @@ public:
     // Voices, instrument slots and TickCountdown back to their start values; the
     // rate's tables stay.
     void Reset();
-
-    // What the renderer derived from the curves, kept between frames (audio thread only).
-    WeightedOscillators Weighted[RenderedVoices]{};
 };
 
 // The program's one engine, at EngineConfig::SampleRate once BuildTables has run.

@@ -17,10 +17,15 @@ void (*BeforeFrame)() = nullptr;
 
 namespace {
 
-// Each oscillator's curves are weighted by its level into a table of 256 entries
-// (see WeightedOscillators), so that one addition mixes both oscillators for both
-// sums (each at most 510). Levels change only at ticks, so the tables are rebuilt
-// once per run of frames between two ticks, and each frame needs only two table reads.
+// An oscillator's two curves weighted by its level, one entry per position: the
+// waveform value in the low 16 bits, the strength value in the high 16 bits, so
+// that one addition mixes both oscillators for both sums (each at most 510).
+// Levels change only at ticks, so the tables are built on the stack once per run
+// of frames between two ticks, and each frame needs only two table reads.
+using OscillatorTable = std::array<uint32_t, SineEntries>;
+struct WeightedOscillators {
+    OscillatorTable osc1, osc2;
+};
 
 void WeighOscillator(const ShapeCurve& waveform, const ShapeCurve& strength, unsigned level, OscillatorTable& out) {
     const CurvePoints w = waveform.Snapshot();
@@ -58,10 +63,10 @@ struct VoiceRun {
 // oscillator 2's shift: at the start of a run, and again at the next frame
 // whenever the window edits them. Takes values, not the run, so that the run
 // stays in registers.
-[[gnu::noinline]] unsigned DeriveShape(Engine& engine, int k, unsigned osc1Level, unsigned osc2Level, bool noise) {
-    const VoiceState& v = engine.Voices[k];
-    WeighOscillator(v.Osc1Waveform, v.Osc1Strength, osc1Level, engine.Weighted[k].osc1);
-    WeighOscillator(v.Osc2Waveform, v.Osc2Strength, osc2Level, engine.Weighted[k].osc2);
+[[gnu::noinline]] unsigned DeriveShape(const VoiceState& v, WeightedOscillators& weighted, unsigned osc1Level,
+                                       unsigned osc2Level, bool noise) {
+    WeighOscillator(v.Osc1Waveform, v.Osc1Strength, osc1Level, weighted.osc1);
+    WeighOscillator(v.Osc2Waveform, v.Osc2Strength, osc2Level, weighted.osc2);
     // Oscillator 2 shifts by (16 - detune) where oscillator 1 shifts by 16
     // (20 against 20 in noise mode), keeping the low five bits of the count.
     const int detune = v.Osc2Detune;
@@ -69,14 +74,14 @@ struct VoiceRun {
 }
 
 // The other fields change only at ticks or, under the callback lock, at a note start.
-VoiceRun BeginRun(Engine& engine, int k) {
+VoiceRun BeginRun(Engine& engine, int k, WeightedOscillators& weighted) {
     const VoiceState& v = engine.Voices[k];
     // Shifts above 16 and XOR sources above 8 are never stored; the masks only keep
     // such values from reaching outside the voices or the shift width.
     VoiceRun r{v.Phase, v.PhaseStep, 0, v.NoiseMode != 0, v.Osc1Level, v.Osc2Level, v.PulseWidth,
                v.XorSource, v.Filter, v.FilterState, v.Volume, v.LeftShift & 31u, v.RightShift & 31u,
                v.Osc1Index, v.Osc2Index, v.Output};
-    r.shift2 = DeriveShape(engine, k, r.osc1Level, r.osc2Level, r.noise);
+    r.shift2 = DeriveShape(v, weighted, r.osc1Level, r.osc2Level, r.noise);
     return r;
 }
 
@@ -99,33 +104,45 @@ inline void StoreFrame(uint8_t* out, int left, int right) {
     }
 }
 
-// Renders `frames` frames without a tick in between. `Plain` is the voice set
-// this program always plays: tonal positions, no XOR, both channels at full
-// level. The general path runs the same arithmetic with those stages added.
+// Renders up to `frames` frames without a tick in between, and stops before the
+// first frame that finds a voice's curves or detune edited: returns the frames
+// written. `Plain` is the voice set this program always plays: tonal positions,
+// no XOR, both channels at full level. The general path runs the same arithmetic
+// with those stages added. No call inside the frame loop, so everything it needs
+// stays in registers.
 template <bool Plain>
-void RenderRun(Engine& engine, VoiceRun (&runs)[RenderedVoices], uint32_t (&shapeEdits)[RenderedVoices],
-               uint8_t* stream, int frames) {
+[[gnu::noinline]] int RenderRun(const Engine& engine, VoiceRun (&voiceRuns)[RenderedVoices],
+              const WeightedOscillators (&weighted)[RenderedVoices], const uint32_t (&seenEdits)[RenderedVoices],
+              uint8_t* stream, int frames, [[maybe_unused]] bool resumed) {
+    // Locals, so that the frame stores (bytes, which may alias anything) force no reloads.
+    VoiceRun runs[RenderedVoices];
+    uint32_t shapeEdits[RenderedVoices];
+    const std::atomic<uint32_t>* edited[RenderedVoices];
+    for (int k = 0; k < RenderedVoices; ++k) {
+        runs[k] = voiceRuns[k];
+        shapeEdits[k] = seenEdits[k];
+        edited[k] = &engine.Voices[k].ShapeEdits;
+    }
     // Outputs of this frame for slots already rendered, of the last frame for the
     // others: what the XOR stage reads.
     uint8_t outputs[VoiceCount];
-    for (int k = 0; k < VoiceCount; ++k) outputs[k] = engine.Voices[k].Output;
+    for (int k = 0; k < VoiceCount; ++k) outputs[k] = k < RenderedVoices ? runs[k].output : engine.Voices[k].Output.load();
 
-    for (int frame = 0; frame < frames; ++frame) {
+    int frame = 0;
+    for (; frame < frames; ++frame) {
 #ifdef KSYNTH_FRAME_HOOK
-        if (BeforeFrame) BeforeFrame();
+        // A resumed run starts at the frame whose hook has already run.
+        if (BeforeFrame && !(resumed && frame == 0)) BeforeFrame();
 #endif
-        for (int k = 0; k < RenderedVoices; ++k) {
-            const uint32_t edits = engine.Voices[k].ShapeEdits.load(std::memory_order_acquire);
-            if (edits != shapeEdits[k]) [[unlikely]] {
-                shapeEdits[k] = edits;
-                runs[k].shift2 = DeriveShape(engine, k, runs[k].osc1Level, runs[k].osc2Level, runs[k].noise);
-            }
-        }
+        bool anyEdit = false;
+        for (int k = 0; k < RenderedVoices; ++k) anyEdit |= edited[k]->load(std::memory_order_acquire) != shapeEdits[k];
+        if (anyEdit) [[unlikely]] break;
+
         int left = 0;
         int right = 0;
         for (int k = 0; k < RenderedVoices; ++k) {
             VoiceRun& r = runs[k];
-            const WeightedOscillators& w = engine.Weighted[k];
+            const WeightedOscillators& w = weighted[k];
             r.phase += r.step;
             if (!Plain && r.noise) {
                 r.index1 = NoiseTable[r.phase >> 20];
@@ -158,23 +175,37 @@ void RenderRun(Engine& engine, VoiceRun (&runs)[RenderedVoices], uint32_t (&shap
         }
         StoreFrame(stream + 4 * frame, left, right);
     }
-    for (int k = 0; k < RenderedVoices; ++k) runs[k].output = outputs[k];
+    for (int k = 0; k < RenderedVoices; ++k) {
+        runs[k].output = outputs[k];
+        voiceRuns[k] = runs[k];
+    }
+    return frame;
 }
 
 void RenderFrames(Engine& engine, uint8_t* stream, int frames) {
     VoiceRun runs[RenderedVoices];
+    WeightedOscillators weighted[RenderedVoices];
     uint32_t shapeEdits[RenderedVoices];
     bool plain = true;
     for (int k = 0; k < RenderedVoices; ++k) {
         // The count first: a store landing while the shape is derived is seen at the next frame.
         shapeEdits[k] = engine.Voices[k].ShapeEdits.load(std::memory_order_acquire);
-        runs[k] = BeginRun(engine, k);
+        runs[k] = BeginRun(engine, k, weighted[k]);
         plain = plain && !runs[k].noise && runs[k].xorSource == 0 && runs[k].leftShift == 0 && runs[k].rightShift == 0;
     }
-    if (plain) {
-        RenderRun<true>(engine, runs, shapeEdits, stream, frames);
-    } else {
-        RenderRun<false>(engine, runs, shapeEdits, stream, frames);
+    int done = 0;
+    bool resumed = false;
+    for (;;) {
+        done += plain ? RenderRun<true>(engine, runs, weighted, shapeEdits, stream + 4 * done, frames - done, resumed)
+                      : RenderRun<false>(engine, runs, weighted, shapeEdits, stream + 4 * done, frames - done, resumed);
+        if (done == frames) break;
+        // The window edited a shape before frame `done`: derive it again and go on from there.
+        for (int k = 0; k < RenderedVoices; ++k) {
+            shapeEdits[k] = engine.Voices[k].ShapeEdits.load(std::memory_order_acquire);
+            runs[k].shift2 =
+                DeriveShape(engine.Voices[k], weighted[k], runs[k].osc1Level, runs[k].osc2Level, runs[k].noise);
+        }
+        resumed = true;
     }
     for (int k = 0; k < RenderedVoices; ++k) EndRun(engine, k, runs[k]);
 }

@@ -64,7 +64,7 @@ TEST_F(TablesTest, NoiseTableIsTheShiftRegisterSequenceFromSeedOne) {
     EXPECT_EQ(occurrences[0], 33);
 }
 
-TEST_F(TablesTest, NoteTableAndFrameCounts) {
+TEST_F(TablesTest, NoteTableHoldsTheLowBytesAndFrameCountsFollowTheRate) {
     // Low bytes of 262, 277, 294, 311, 330, 349, 370, 392, 415, 440, 466, 494 Hz.
     EXPECT_EQ(NoteTable, (std::array<uint8_t, 12>{6, 21, 38, 55, 74, 93, 114, 136, 159, 184, 210, 238}));
     EXPECT_EQ(FramesPerCallback, 2048);   // 44100 * 512 / 11025
