@@ -8,10 +8,10 @@ WERROR    ?= OFF
 JOBS      ?= $(shell nproc)
 # In CI (CI=true) a skipped test fails the run: a missing install step must not hide.
 SKIPS_FAIL ?= $(if $(filter true,$(CI)),ON,OFF)
-CONFIGURE  = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DTONARE_WERROR=$(WERROR) -DTONARE_SKIPS_FAIL=$(SKIPS_FAIL)
+CONFIGURE  = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DTONARE_WERROR=$(WERROR)
 # One build folder serves both: a folder that `make run` configured gets the tests when `make test` runs,
 # and keeps them for a later `make run`, which still builds only the program.
-CONFIGURE_TESTS = $(CONFIGURE) -DTONARE_TESTS=ON
+CONFIGURE_TESTS = $(CONFIGURE) -DTONARE_TESTS=ON -DTONARE_SKIPS_FAIL=$(SKIPS_FAIL)
 
 # `make bench-load`: seconds of note per run, and the ordinary user of the second pass.
 LOAD_SECONDS ?= 60
@@ -97,7 +97,9 @@ fuzz: deps
 # `sudo apt install ./tonare_*.deb`.
 # Only the program and its installed files, then CPack on them (CMake's own `package`
 # target would first build everything, the tests too in a folder that `make test` used).
+# The maintainer comes from DEBFULLNAME and DEBEMAIL or git; without one, it stops here.
 package: deps-run
+	@packaging/maintainer >/dev/null
 	@$(CONFIGURE) -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target kurvil tonare_desktop_files
 	@rm -f $(BUILD)/tonare_*.deb
