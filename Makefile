@@ -103,7 +103,7 @@ package: deps-run
 	@$(CONFIGURE) -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target kurvil tonare_desktop_files
 	@rm -f $(BUILD)/tonare_*.deb
-	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@cd $(BUILD) && cpack -G DEB
 	@cp $(BUILD)/tonare_*.deb .
 
 clean:
