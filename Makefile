@@ -1,5 +1,6 @@
 # Entry points: `make run`, `make test`, `make test-debian13`, `make bench`, `make bench-load`, `make fuzz`, `make package`. Each installs what is missing first:
-# `make run` and `make package` only what building and running need, the others also what the tests and benchmarks use.
+# `make run` and `make package` only what building and running need, and build only the program and its package;
+# the others also what the tests and benchmarks use, and build those too.
 BUILD     ?= build
 ASAN      ?= build-asan
 BUILDTYPE ?= RelWithDebInfo
@@ -7,7 +8,10 @@ WERROR    ?= OFF
 JOBS      ?= $(shell nproc)
 # In CI (CI=true) a skipped test fails the run: a missing install step must not hide.
 SKIPS_FAIL ?= $(if $(filter true,$(CI)),ON,OFF)
-CONFIGURE  = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DTONARE_WERROR=$(WERROR) -DTONARE_SKIPS_FAIL=$(SKIPS_FAIL)
+CONFIGURE  = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DTONARE_WERROR=$(WERROR)
+# One build folder serves both: a folder that `make run` configured gets the tests when `make test` runs,
+# and keeps them for a later `make run`, which still builds only the program.
+CONFIGURE_TESTS = $(CONFIGURE) -DTONARE_TESTS=ON -DTONARE_SKIPS_FAIL=$(SKIPS_FAIL)
 
 # `make bench-load`: seconds of note per run, and the ordinary user of the second pass.
 LOAD_SECONDS ?= 60
@@ -18,7 +22,7 @@ PW_CACHE     = $(BUILD)/cache/pipewire-alsa
 PW_PLUGIN    = $(PW_CACHE)/usr/lib/$(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)/alsa-lib/libasound_module_pcm_pipewire.so
 LOAD_BENCH   = ./$(BUILD)/bench/tonare_load_bench --seconds $(LOAD_SECONDS) --pipewire-plugin $(abspath $(PW_PLUGIN))
 
-.PHONY: run test test-debian13 bench bench-load fuzz package build build-asan deps deps-run clean
+.PHONY: run test test-debian13 bench bench-load fuzz package program build build-asan deps deps-run clean
 
 deps-run:
 	@scripts/install-deps --run
@@ -27,25 +31,30 @@ deps-run:
 deps: deps-run
 	@scripts/install-deps
 
-build: deps-run
+# The program alone: no GoogleTest, Google Benchmark or clang needed.
+program: deps-run
 	@$(CONFIGURE) -B $(BUILD) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target kurvil
+
+build: deps
+	@$(CONFIGURE_TESTS) -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The same suite once more, every file built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the ThreadSanitizer run lives in the main build.
 # The VM tier's kernel is fetched once, into the main build's folder.
-build-asan: deps-run
-	@$(CONFIGURE) -B $(ASAN) -DTONARE_ASAN=ON -DTONARE_VM_KERNEL_CACHE=$(abspath $(BUILD))/vm-kernel >/dev/null
+build-asan: deps
+	@$(CONFIGURE_TESTS) -B $(ASAN) -DTONARE_ASAN=ON -DTONARE_VM_KERNEL_CACHE=$(abspath $(BUILD))/vm-kernel >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
-run: build
+run: program
 	./$(BUILD)/kurvil
 
 # The whole suite in one build folder, then every skipped test with its reason.
 suite = status=0; (cd $(1) && ctest --output-on-failure -j $(JOBS)) || status=$$?; tests/skips/report $(1); exit $$status
 
 # Both suites run even when the first fails, so one run reports every failure.
-test: deps build build-asan
+test: build build-asan
 	@status=0; ($(call suite,$(BUILD))) || status=1; ($(call suite,$(ASAN))) || status=1; exit $$status
 
 # `make test` once more, as CI runs it, in a fresh clone of this commit inside a cached Debian 13
@@ -53,14 +62,14 @@ test: deps build build-asan
 test-debian13:
 	@tests/debian13/run
 
-bench: deps build
+bench: build
 	./$(BUILD)/bench/tonare_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 # The real program under stress-ng through private PulseAudio and PipeWire servers:
 # dropouts, CPU and real-time per driver and load. Run as root, it runs once more
 # as $(LOAD_USER), for whom real-time is refused.
 bench-load: deps
-	@$(CONFIGURE) -B $(BUILD) >/dev/null
+	@$(CONFIGURE_TESTS) -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target kurvil tonare_load_bench
 	@if [ ! -f $(PW_PLUGIN) ]; then \
 		rm -rf $(PW_CACHE) && mkdir -p $(PW_CACHE) && \
@@ -78,7 +87,7 @@ bench-load: deps
 FUZZ       ?= engine_fuzz
 FUZZ_SEEDS  = tests/fuzz/$(if $(filter instrument_fuzz,$(FUZZ)),instrument_corpus,corpus)
 fuzz: deps
-	@$(CONFIGURE) -B $(BUILD) >/dev/null
+	@$(CONFIGURE_TESTS) -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target fuzz_targets
 	@mkdir -p $(BUILD)/fuzz-corpus/$(FUZZ) $(BUILD)/artifacts
 	@cp -n $(FUZZ_SEEDS)/* $(BUILD)/fuzz-corpus/$(FUZZ)/
@@ -86,9 +95,15 @@ fuzz: deps
 
 # The Debian package tonare_<version>_<arch>.deb, left in this folder for
 # `sudo apt install ./tonare_*.deb`.
-package: build
+# Only the program and its installed files, then CPack on them (CMake's own `package`
+# target would first build everything, the tests too in a folder that `make test` used).
+# The maintainer comes from DEBFULLNAME and DEBEMAIL or git; without one, it stops here.
+package: deps-run
+	@packaging/maintainer >/dev/null
+	@$(CONFIGURE) -B $(BUILD) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target kurvil tonare_desktop_files
 	@rm -f $(BUILD)/tonare_*.deb
-	@cmake --build $(BUILD) --target package
+	@cd $(BUILD) && cpack -G DEB
 	@cp $(BUILD)/tonare_*.deb .
 
 clean:

@@ -53,6 +53,18 @@ QList<int> IconSizes() {
     return sizes;
 }
 
+// The maintainer these tests package under: the variables Debian's own tools read.
+const QString TestMaintainerName = QStringLiteral("TONARE Package Test");
+const QString TestMaintainerEmail = QStringLiteral("package-test@example.org");
+const QString TestMaintainer = TestMaintainerName + " <" + TestMaintainerEmail + ">";
+
+QProcessEnvironment PackagingEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DEBFULLNAME", TestMaintainerName);
+    env.insert("DEBEMAIL", TestMaintainerEmail);
+    return env;
+}
+
 // A key's value from the desktop entry's main group.
 QString DesktopValue(const QString& path, const QString& key) {
     QFile file(path);
@@ -68,7 +80,8 @@ class InstalledFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         tmp_ = std::make_unique<QTemporaryDir>();
-        const ToolRun install = RunTool(TONARE_CMAKE, {"--install", TONARE_BUILD_DIR, "--prefix", Prefix()});
+        const ToolRun install =
+            RunTool(TONARE_CMAKE, {"--install", TONARE_BUILD_DIR, "--prefix", Prefix()}, PackagingEnvironment());
         ASSERT_EQ(install.exitCode, 0) << install.out.toStdString() << install.err.toStdString();
     }
     static void TearDownTestSuite() { tmp_.reset(); }
@@ -90,7 +103,12 @@ TEST_F(InstalledFiles, DesktopEntryPassesDesktopFileValidate) {
 }
 
 TEST_F(InstalledFiles, MetainfoPassesAppstreamValidation) {
-    const ToolRun check = RunTool("appstreamcli", {"validate", "--no-net", Share("metainfo/" + AppId + ".metainfo.xml")});
+    QStringList options{"validate", "--no-net"};
+    // AppStream 1.0 fails data without a home page, and TONARE has none yet: that one
+    // warning becomes a note. AppStream 0.16 (Debian 12) neither asks nor knows the tag.
+    const QRegularExpression before1("version: 0\\.");
+    if (!RunTool("appstreamcli", {"--version"}).out.contains(before1)) options << "--override=url-homepage-missing=info";
+    const ToolRun check = RunTool("appstreamcli", options << Share("metainfo/" + AppId + ".metainfo.xml"));
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
 }
 
@@ -156,7 +174,7 @@ protected:
         const ToolRun arch = RunTool("dpkg", {"--print-architecture"});
         deb_ = tmp_->filePath(QStringLiteral("tonare_%1_%2.deb").arg(TONARE_VERSION, arch.out.trimmed()));
         const ToolRun cpack = RunTool(TONARE_CPACK, {"--config", QStringLiteral(TONARE_BUILD_DIR "/CPackConfig.cmake"),
-                                                 "-B", tmp_->path()}, QProcessEnvironment::systemEnvironment(), 300000);
+                                                 "-B", tmp_->path()}, PackagingEnvironment(), 300000);
         ASSERT_EQ(cpack.exitCode, 0) << cpack.out.toStdString() << cpack.err.toStdString();
         ASSERT_TRUE(QFile::exists(deb_)) << deb_.toStdString() << " missing:\n" << cpack.out.toStdString();
         const ToolRun unpack = RunTool("dpkg-deb", {"-x", deb_, Root()});
@@ -256,6 +274,15 @@ TEST_F(Package, MenuEntryNamesTheInstalledProgramAndIcon) {
     EXPECT_TRUE(metainfo.readAll().contains("<launchable type=\"desktop-id\">" + AppId.toUtf8() + ".desktop</launchable>"));
 }
 
+// The package names no one but the maintainer it was built for.
+TEST_F(Package, ControlAndChangelogNameTheMaintainerItWasBuiltFor) {
+    const ToolRun control = RunTool("dpkg-deb", {"-f", deb_, "Maintainer"});
+    EXPECT_EQ(control.out.trimmed(), TestMaintainer);
+    const ToolRun changelog = RunTool("zcat", {Root() + "/usr/share/doc/tonare/changelog.gz"});
+    ASSERT_EQ(changelog.exitCode, 0) << changelog.err.toStdString();
+    EXPECT_TRUE(changelog.out.contains("\n -- " + TestMaintainer + "  ")) << changelog.out.toStdString();
+}
+
 // Runs the unpacked program on a private X server. Its window carries the class
 // that the desktop entry's StartupWMClass names, which is what docks match on X11.
 TEST_F(Package, ProgramShowsItsWindowWithTheDesktopEntrysClassAndQuits) {
@@ -301,5 +328,57 @@ TEST_F(Package, ProgramShowsItsWindowWithTheDesktopEntrysClassAndQuits) {
     xvfb.terminate();
     xvfb.waitForFinished(5000);
 }
+
+// ---- Who the package names as its maintainer: packaging/maintainer, run from a
+// folder outside any repository with no git configuration but the case's own.
+
+struct MaintainerCase {
+    const char* name;
+    QStringList debian;  // DEBFULLNAME and DEBEMAIL, as VAR=value
+    QString gitName, gitEmail;
+    int exitCode;
+    QString out, err;
+};
+
+const MaintainerCase MaintainerCases[] = {
+    {"DebianVariablesComeFirst", {"DEBFULLNAME=Ada Maintainer", "DEBEMAIL=ada@example.org"}, "Git User", "git@example.org",
+     0, "Ada Maintainer <ada@example.org>\n", ""},
+    {"DebemailMayCarryTheName", {"DEBEMAIL=Ada Maintainer <ada@example.org>"}, "", "",
+     0, "Ada Maintainer <ada@example.org>\n", ""},
+    {"GitsUserWithoutThem", {}, "Git User", "git@example.org", 0, "Git User <git@example.org>\n", ""},
+    {"NoneStopsWithWhatToSet", {}, "", "", 1, "",
+     "The package needs a maintainer: set DEBFULLNAME and DEBEMAIL (or git's user.name and user.email).\n"},
+    {"NoAddressStopsToo", {"DEBFULLNAME=Ada Maintainer"}, "", "", 1, "",
+     "The package needs a maintainer: set DEBFULLNAME and DEBEMAIL (or git's user.name and user.email).\n"},
+};
+
+class Maintainer : public ::testing::TestWithParam<MaintainerCase> {};
+
+TEST_P(Maintainer, IsNamedOrTheRunStops) {
+    const MaintainerCase& c = GetParam();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QFile::copy(TONARE_MAINTAINER_SCRIPT, tmp.filePath("maintainer")));
+    const QString gitConfig = tmp.filePath("gitconfig");
+    QFile config(gitConfig);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    if (!c.gitName.isEmpty()) config.write(("[user]\n\tname = " + c.gitName + "\n\temail = " + c.gitEmail + "\n").toUtf8());
+    config.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DEBFULLNAME");
+    env.remove("DEBEMAIL");
+    for (const QString& setting : c.debian) env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    env.insert("HOME", tmp.path());
+    env.insert("XDG_CONFIG_HOME", tmp.path());
+    env.insert("GIT_CONFIG_NOSYSTEM", "1");
+    env.insert("GIT_CONFIG_GLOBAL", gitConfig);
+    const ToolRun run = RunTool(tmp.filePath("maintainer"), {}, env, 10000);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Maintainer, ::testing::ValuesIn(MaintainerCases),
+                         [](const ::testing::TestParamInfo<MaintainerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

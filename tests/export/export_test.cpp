@@ -1,13 +1,16 @@
 // Note export: the file holds exactly what a first key press renders, lasts as
 // the length rule says, decodes the same from WAV and FLAC, leaves the live
-// engine state as it was, and leaves nothing behind when it cannot be written.
+// engine state as it was, gets the mode the umask gives a new file, and leaves
+// nothing behind when it cannot be written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <ios>
 #include <string>
 
 #include "export/note_export.h"
@@ -228,7 +231,7 @@ TEST(FileFormats, ExtensionChoosesTheFormat) {
     }
 }
 
-TEST(FileFormats, NoteNames) {
+TEST(NoteNames, AreTheLetterASharpAndTheOctave) {
     EXPECT_EQ(NoteName({9, 4}), "A4");
     EXPECT_EQ(NoteName({1, 2}), "C#2");
     EXPECT_EQ(NoteName({0, 0}), "C0");
@@ -252,6 +255,40 @@ TEST(FileFormats, AnExistingFileIsReplacedWhole) {
     EXPECT_TRUE(ReadSoundFile(path).Samples == shorter);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"note.wav"});
 }
+
+// An exported file is readable as any file saved under the user's umask,
+// not left private as the temporary file it was written to.
+struct ModeCase {
+    const char* name;
+    mode_t umask;
+    FileFormat format;
+    const char* file;
+    mode_t mode;   // 0666 less the umask
+};
+
+class FileMode : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(FileMode, IsWhatTheUmaskGivesANewFile) {
+    const ModeCase& c = GetParam();
+    BuildTables();
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    const auto path = folder.Path() / c.file;
+    const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
+    const mode_t before = umask(c.umask);
+    const ExportResult result = WriteNote(samples, A4, ExampleLine, path.string(), c.format);
+    umask(before);
+    ASSERT_EQ(result.Outcome, ExportOutcome::Written) << result.Reason;
+    struct stat written {};
+    ASSERT_EQ(stat(path.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, c.mode) << std::oct << (written.st_mode & 07777);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Umasks, FileMode,
+    testing::Values(ModeCase{"Umask022Wav", 022, FileFormat::Wav, "note.wav", 0644},
+                    ModeCase{"Umask027Flac", 027, FileFormat::Flac, "note.flac", 0640}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 // Runs `write` in a child process that has given up root, so that folder
 // permissions hold for it; returns what it returned.

@@ -84,7 +84,7 @@ std::string ReaderName(const testing::TestParamInfo<ReaderCase>& info) { return 
 
 class TagReaders : public testing::TestWithParam<ReaderCase> {};
 
-TEST_P(TagReaders, ShowTheLine) {
+TEST_P(TagReaders, ShowTheInstrumentLineInTheCommentTag) {
     const ReaderCase& c = GetParam();
     const QString tool = QStandardPaths::findExecutable(c.tool);
     if (tool.isEmpty()) GTEST_SKIP() << c.tool << " is not installed (scripts/install-deps installs it)";

@@ -142,7 +142,7 @@ std::string CarrierName(const testing::TestParamInfo<CarrierCase>& info) { retur
 
 class Carriers : public testing::TestWithParam<CarrierCase> {};
 
-TEST_P(Carriers, ReadAsTheExample) {
+TEST_P(Carriers, AddedBlanksBreaksAndHashesStillGiveTheInstrument) {
     const InstrumentTextResult decoded = InstrumentFromText(GetParam().text);
     ASSERT_TRUE(std::holds_alternative<Instrument>(decoded)) << std::get<InstrumentTextFailure>(decoded).Message;
     EXPECT_EQ(std::get<Instrument>(decoded), ExampleInstrument);

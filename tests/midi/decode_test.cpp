@@ -59,7 +59,7 @@ void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class Decode : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Decode, GivesTheExpectedAction) {
+TEST_P(Decode, TurnsTheEventIntoPlayStopOrNothing) {
     const auto& c = GetParam();
     const auto action = DecodeMidiEvent(c.event);
     ASSERT_EQ(action.has_value(), c.expected.has_value());
