@@ -24,7 +24,7 @@ InstrumentChange Of(InstrumentChange::Part what, int oscillator = 0) {
 
 }  // namespace
 
-InstrumentModel::InstrumentModel(ParameterStore& store, QObject* parent) : QObject(parent), store_(store) {}
+InstrumentModel::InstrumentModel(QObject* parent) : QObject(parent) {}
 
 Instrument InstrumentModel::Value() const {
     return {store_.OscillatorCurves, store_.Envelopes, detune_};

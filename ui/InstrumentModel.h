@@ -33,9 +33,14 @@ public:
     static constexpr int RepeatByte = InvertByte + 1;
     static constexpr int EnvelopeByteCount = static_cast<int>(ksynth::EnvelopeFields.size());
 
-    // Works on the window's store: its curves and envelopes are the instrument's,
+    // Holds the editor's store: its curves and envelopes are the instrument's,
     // and curve points go to the engine voice the store names.
-    InstrumentModel(ParameterStore& store, QObject* parent);
+    explicit InstrumentModel(QObject* parent);
+
+    // The store, also for the editor's selections (tabs, note, octave); its
+    // curves and envelopes are written through the setters below only.
+    ParameterStore& Store() { return store_; }
+    const ParameterStore& Store() const { return store_; }
 
     Instrument Value() const;
     const OscillatorShape& Oscillator(int oscillator) const;
@@ -61,6 +66,6 @@ private:
     void WriteOscillator(int oscillator, const OscillatorShape& shape);
     void WriteDetune(int8_t value);
 
-    ParameterStore& store_;
+    ParameterStore store_{};
     int8_t detune_ = 0;
 };

@@ -19,7 +19,7 @@ namespace {
 using Action = QAbstractSlider::SliderAction;
 
 ksynth::CurvePoints& StoreCurve(int oscillator, int row) {
-    OscillatorShape& shape = Form1->Store.OscillatorCurves[oscillator];
+    OscillatorShape& shape = Page()->Store.OscillatorCurves[oscillator];
     return row == 0 ? shape.Waveform : shape.Strength;
 }
 
@@ -42,7 +42,7 @@ ParameterStore StartStore(int oscillatorTab = 0, int envelopeTab = 0) {
 // Every draw of the preview writes its bitmap through QImage::bits(), and each such
 // write access moves the image's cache key on by one; the test calibrates this first.
 qint64 PreviewKey() {
-    return Form1->Image1->Picture.cacheKey();
+    return Page()->Image1->Picture.cacheKey();
 }
 
 }  // namespace
@@ -62,14 +62,14 @@ private:
         ParameterStore store = StartStore(oscillator);
         std::array<OscillatorShape, 2>& curves = store.OscillatorCurves;
         (row == 0 ? curves[oscillator].Waveform : curves[oscillator].Strength)[point] = static_cast<uint8_t>(expected);
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         EngineSnapshot engine = engineAtStart_;
         engine.Curves[2 * oscillator + row][point] = static_cast<uint8_t>(expected);
         QVERIFY(EngineSnapshot::Take() == engine);
         QCOMPARE(Control<ScrollBar>(QString("ScrollBar%1").arg(bar))->value(), expected);
         const QString label = row == 0 ? QString("Label%1").arg(point + 1) : QString("LabelST%1").arg(point + 1);
         QCOMPARE(Control<QLabel>(label)->text(), text);
-        QVERIFY(Form1->Image1->Picture == PreviewOf(curves[oscillator]));
+        QVERIFY(Page()->Image1->Picture == PreviewOf(curves[oscillator]));
     }
 
 private slots:
@@ -104,8 +104,8 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, expected);
         QFETCH(QString, text);
-        if (oscillator == 1) ClickTab(Form1->TabControl1, 1);
-        QCOMPARE(int(Form1->Store.OscillatorTab), oscillator);
+        if (oscillator == 1) ClickTab(Page()->TabControl1, 1);
+        QCOMPARE(int(Page()->Store.OscillatorTab), oscillator);
 
         const int row = (bar - 1) / 9;
         const int point = (bar - 1) % 9;
@@ -169,14 +169,14 @@ private slots:
     }
 
     void positionFromCodeRaisesNothing() {
-        const ParameterStore store = Form1->Store;
+        const ParameterStore store = Page()->Store;
         const EngineSnapshot engine = EngineSnapshot::Take();
         for (ScrollBar* bar : Form1->findChildren<ScrollBar*>()) {
             QSignalSpy scrolls(bar, &ScrollBar::Scroll);
             bar->setValue(bar->value() == bar->maximum() ? bar->minimum() : bar->maximum());
             QVERIFY2(scrolls.isEmpty(), qPrintable(bar->objectName()));
         }
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         QVERIFY(EngineSnapshot::Take() == engine);
     }
 
@@ -205,21 +205,21 @@ private slots:
         QFETCH(int, action);
         QFETCH(int, expected);
         QFETCH(QString, text);
-        if (envelope != 0) ClickTab(Form1->TabControl2, envelope);
-        QCOMPARE(int(Form1->Store.EnvelopeTab), envelope);
+        if (envelope != 0) ClickTab(Page()->TabControl2, envelope);
+        QCOMPARE(int(Page()->Store.EnvelopeTab), envelope);
         const EngineSnapshot engine = EngineSnapshot::Take();
-        const QImage preview = Form1->Image1->Picture;
-        Form1->Store.Envelopes[envelope].*ksynth::EnvelopeFields[index] = 7;   // shows a repeated write
+        const QImage preview = Page()->Image1->Picture;
+        Page()->Store.Envelopes[envelope].*ksynth::EnvelopeFields[index] = 7;   // shows a repeated write
 
         Control<ScrollBar>("ScrollBar" + bar)->triggerAction(Action(action));
 
         ParameterStore store = StartStore(0, envelope);
         store.Envelopes[envelope].*ksynth::EnvelopeFields[index] = static_cast<uint8_t>(expected);
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         QCOMPARE(Control<QLabel>("Label" + bar)->text(), text);
         // The engine gets envelopes at the next key press only.
         QVERIFY(EngineSnapshot::Take() == engine);
-        QVERIFY(Form1->Image1->Picture == preview);
+        QVERIFY(Page()->Image1->Picture == preview);
     }
 
     void checkBoxes_data() {
@@ -235,35 +235,35 @@ private slots:
         QFETCH(QString, box);
         auto field = box == "CheckBox1" ? &ksynth::EnvelopeParams::Invert : &ksynth::EnvelopeParams::Repeat;
         auto* checkBox = Control<QCheckBox>(box);
-        if (envelope != 0) ClickTab(Form1->TabControl2, envelope);
+        if (envelope != 0) ClickTab(Page()->TabControl2, envelope);
         const EngineSnapshot engine = EngineSnapshot::Take();
 
         ClickIndicator(checkBox);
         QVERIFY(checkBox->isChecked());
         ParameterStore store = StartStore(0, envelope);
         store.Envelopes[envelope].*field = 255;
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         QVERIFY(EngineSnapshot::Take() == engine);
 
         // Another envelope shows its own, unticked box; coming back shows the tick.
         const int other = envelope == 0 ? 1 : 0;
-        ClickTab(Form1->TabControl2, other);
+        ClickTab(Page()->TabControl2, other);
         QVERIFY(!checkBox->isChecked());
-        ClickTab(Form1->TabControl2, envelope);
+        ClickTab(Page()->TabControl2, envelope);
         QVERIFY(checkBox->isChecked());
 
         ClickIndicator(checkBox);
         QVERIFY(!checkBox->isChecked());
-        QVERIFY(SameStore(Form1->Store, StartStore(0, envelope)));
+        QVERIFY(SameStore(Page()->Store, StartStore(0, envelope)));
     }
 
     void oscillatorTabsChangeOnlyWhatIsShown() {
-        ParameterStore store = Form1->Store;
+        ParameterStore store = Page()->Store;
         const EngineSnapshot engine = EngineSnapshot::Take();
 
-        ClickTab(Form1->TabControl1, 1);
+        ClickTab(Page()->TabControl1, 1);
         store.OscillatorTab = 1;
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         QVERIFY(EngineSnapshot::Take() == engine);
         // Oscillator 2: Waveform 0, 128, 128, 128, 0, 128, 0, 255, 0.
         QCOMPARE(Control<ScrollBar>("ScrollBar1")->value(), 0);
@@ -272,58 +272,58 @@ private slots:
         QCOMPARE(Control<QLabel>("Label2")->text(), QString(" 128"));
         QCOMPARE(Control<QLabel>("Label5")->text(), QString("   0"));
         QCOMPARE(Control<QLabel>("LabelST5")->text(), QString(" 255"));
-        QVERIFY(Form1->Image1->Picture == PreviewOf(StartCurves[1]));
+        QVERIFY(Page()->Image1->Picture == PreviewOf(StartCurves[1]));
 
-        ClickTab(Form1->TabControl1, 0);
+        ClickTab(Page()->TabControl1, 0);
         store.OscillatorTab = 0;
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         QVERIFY(EngineSnapshot::Take() == engine);
         QCOMPARE(Control<ScrollBar>("ScrollBar2")->value(), 0);
         QCOMPARE(Control<QLabel>("Label2")->text(), QString("   0"));
-        QVERIFY(Form1->Image1->Picture == PreviewOf(StartCurves[0]));
+        QVERIFY(Page()->Image1->Picture == PreviewOf(StartCurves[0]));
     }
 
     void envelopeTabsChangeOnlyWhatIsShown() {
-        ParameterStore store = Form1->Store;
+        ParameterStore store = Page()->Store;
         const EngineSnapshot engine = EngineSnapshot::Take();
-        const QImage preview = Form1->Image1->Picture;
+        const QImage preview = Page()->Image1->Picture;
 
-        ClickTab(Form1->TabControl2, 4);   // "Filter": (0, 192), (80, 0)
+        ClickTab(Page()->TabControl2, 4);   // "Filter": (0, 192), (80, 0)
         store.EnvelopeTab = 4;
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         QVERIFY(EngineSnapshot::Take() == engine);
         QCOMPARE(Control<ScrollBar>("ScrollBarAv")->value(), 192);
         QCOMPARE(Control<QLabel>("LabelAv")->text(), QString(" 192"));
         QCOMPARE(Control<ScrollBar>("ScrollBarDs")->value(), 80);
         QCOMPARE(Control<QLabel>("LabelDs")->text(), QString("  80"));
 
-        ClickTab(Form1->TabControl2, 3);   // "Pulsewidth": (96, 255)
+        ClickTab(Page()->TabControl2, 3);   // "Pulsewidth": (96, 255)
         QCOMPARE(Control<QLabel>("LabelAs")->text(), QString("  96"));
         QCOMPARE(Control<QLabel>("LabelDs")->text(), QString("   0"));
-        QCOMPARE(int(Form1->Store.EnvelopeTab), 3);
+        QCOMPARE(int(Page()->Store.EnvelopeTab), 3);
 
-        ClickTab(Form1->TabControl2, 0);   // back to "Volume": (0, 255), (80, 0)
-        QVERIFY(SameStore(Form1->Store, StartStore()));
+        ClickTab(Page()->TabControl2, 0);   // back to "Volume": (0, 255), (80, 0)
+        QVERIFY(SameStore(Page()->Store, StartStore()));
         QVERIFY(EngineSnapshot::Take() == engine);
         QCOMPARE(Control<QLabel>("LabelAs")->text(), QString("   0"));
         QCOMPARE(Control<QLabel>("LabelAv")->text(), QString(" 255"));
         QCOMPARE(Control<QLabel>("LabelDs")->text(), QString("  80"));
-        QVERIFY(Form1->Image1->Picture == preview);
+        QVERIFY(Page()->Image1->Picture == preview);
     }
 
     void oscillatorTabSendsItsCurvesAgain() {
         // A voice point that has drifted from the store is put right by selecting its tab.
         ksynth::Voices[0].Osc2Waveform[3] = 7;
         ksynth::Voices[0].Osc2Strength[8] = 7;
-        ClickTab(Form1->TabControl1, 1);
+        ClickTab(Page()->TabControl1, 1);
         QVERIFY(EngineSnapshot::Take() == engineAtStart_);
-        QVERIFY(SameStore(Form1->Store, StartStore(1)));
+        QVERIFY(SameStore(Page()->Store, StartStore(1)));
     }
 
     void previewDraws() {
         // Calibration: one draw moves the key by one.
         qint64 before = PreviewKey();
-        Form1->DrawPreview();
+        Page()->DrawPreview();
         QCOMPARE(PreviewKey() - before, 1);
 
         struct Case {
@@ -340,18 +340,18 @@ private slots:
             {"curve bar at its end", scroll("ScrollBar1", Action::SliderSingleStepAdd), 1},
             {"strength bar page step", scroll("ScrollBar14", Action::SliderPageStepSub), 1},
             // The refresh writes its 18 points without drawing, then draws once.
-            {"oscillator tab", [] { ClickTab(Form1->TabControl1, 1); }, 1},
+            {"oscillator tab", [] { ClickTab(Page()->TabControl1, 1); }, 1},
             // 18 points as one change: one draw.
-            {"New", [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); }, 1},
-            {"oscillator tab back", [] { ClickTab(Form1->TabControl1, 0); }, 1},
+            {"New", [] { QTest::mouseClick(Form1->NewButton, Qt::LeftButton); }, 1},
+            {"oscillator tab back", [] { ClickTab(Page()->TabControl1, 0); }, 1},
             {"envelope bar", scroll("ScrollBarDv", Action::SliderPageStepAdd), 0},
-            {"envelope tab", [] { ClickTab(Form1->TabControl2, 4); }, 0},
-            {"Invert", [] { ClickIndicator(Form1->CheckBox1); }, 0},
-            {"Repeat", [] { ClickIndicator(Form1->CheckBox2); }, 0},
+            {"envelope tab", [] { ClickTab(Page()->TabControl2, 4); }, 0},
+            {"Invert", [] { ClickIndicator(Page()->InvertBox); }, 0},
+            {"Repeat", [] { ClickIndicator(Page()->RepeatBox); }, 0},
             {"detune", scroll("ScrollBarO2DT", Action::SliderSingleStepSub), 0},
-            {"Octave item", [] { ClickIndicator(Form1->RadioGroup1->Item(2)); }, 0},
+            {"Octave item", [] { ClickIndicator(Page()->RadioGroup1->Item(2)); }, 0},
             {"piano key", [] { QTest::mouseClick(Control<PianoKey>("ButtonC0"), Qt::LeftButton); }, 0},
-            {"Stop", [] { QTest::mouseClick(Form1->Button5, Qt::LeftButton); }, 0},
+            {"Stop", [] { QTest::mouseClick(Form1->StopButton, Qt::LeftButton); }, 0},
         };
         for (const Case& c : cases) {
             before = PreviewKey();
@@ -378,20 +378,20 @@ private slots:
         QFETCH(int, action);
         QFETCH(int, expected);
         QFETCH(QString, text);
-        const ParameterStore store = Form1->Store;
-        Form1->ScrollBarO2DT->setValue(start);
+        const ParameterStore store = Page()->Store;
+        Page()->ScrollBarO2DT->setValue(start);
         ksynth::Voices[0].Osc2Detune = 99;
 
-        Form1->ScrollBarO2DT->triggerAction(Action(action));
+        Page()->ScrollBarO2DT->triggerAction(Action(action));
         EngineSnapshot engine = engineAtStart_;
         engine.Detune = static_cast<int8_t>(expected);
         QVERIFY(EngineSnapshot::Take() == engine);
-        QCOMPARE(Form1->LabelO2DT->text(), text);
-        QVERIFY(SameStore(Form1->Store, store));
+        QCOMPARE(Page()->LabelO2DT->text(), text);
+        QVERIFY(SameStore(Page()->Store, store));
 
         // The detune stays through tab changes.
-        ClickTab(Form1->TabControl1, 1);
-        ClickTab(Form1->TabControl1, 0);
+        ClickTab(Page()->TabControl1, 1);
+        ClickTab(Page()->TabControl1, 0);
         QCOMPARE(int(ksynth::Voices[0].Osc2Detune), expected);
     }
 
@@ -403,14 +403,14 @@ private slots:
 
     void newRandomisesTheShownOscillatorOnly() {
         QFETCH(int, oscillator);
-        if (oscillator == 1) ClickTab(Form1->TabControl1, 1);
-        Form1->ScrollBarO2DT->triggerAction(QAbstractSlider::SliderToMinimum);
-        const ParameterStore store = Form1->Store;
+        if (oscillator == 1) ClickTab(Page()->TabControl1, 1);
+        Page()->ScrollBarO2DT->triggerAction(QAbstractSlider::SliderToMinimum);
+        const ParameterStore store = Page()->Store;
         const EngineSnapshot engine = EngineSnapshot::Take();
 
         // Bytes alternate Waveform point, Strength point, from point 0 on.
         constexpr unsigned Seed = 20240611;
-        Form1->Random.seed(Seed);
+        Page()->Random.seed(Seed);
         std::mt19937 generator(Seed);
         std::uniform_int_distribution<int> randomByte(0, 255);
         OscillatorShape expected{};
@@ -419,24 +419,24 @@ private slots:
             expected.Strength[point] = static_cast<uint8_t>(randomByte(generator));
         }
 
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTest::mouseClick(Form1->NewButton, Qt::LeftButton);
 
         ParameterStore changed = store;
         changed.OscillatorCurves[oscillator] = expected;
-        QVERIFY(SameStore(Form1->Store, changed));
+        QVERIFY(SameStore(Page()->Store, changed));
         EngineSnapshot engineChanged = engine;
         engineChanged.Curves[2 * oscillator] = expected.Waveform;
         engineChanged.Curves[2 * oscillator + 1] = expected.Strength;
         QVERIFY(EngineSnapshot::Take() == engineChanged);
         QCOMPARE(int(ksynth::Voices[0].Osc2Detune), -16);
         for (int point = 0; point < 9; ++point) {
-            QCOMPARE(Form1->CurveBars[point]->value(), int(expected.Waveform[point]));
-            QCOMPARE(Form1->CurveBars[point + 9]->value(), int(expected.Strength[point]));
-            QCOMPARE(Form1->CurveLabels[point]->text().trimmed().toInt(), int(expected.Waveform[point]));
-            QCOMPARE(Form1->CurveLabels[point + 9]->text().trimmed().toInt(), int(expected.Strength[point]));
-            QCOMPARE(Form1->CurveLabels[point]->text().size(), 4);
+            QCOMPARE(Page()->CurveBars[point]->value(), int(expected.Waveform[point]));
+            QCOMPARE(Page()->CurveBars[point + 9]->value(), int(expected.Strength[point]));
+            QCOMPARE(Page()->CurveLabels[point]->text().trimmed().toInt(), int(expected.Waveform[point]));
+            QCOMPARE(Page()->CurveLabels[point + 9]->text().trimmed().toInt(), int(expected.Strength[point]));
+            QCOMPARE(Page()->CurveLabels[point]->text().size(), 4);
         }
-        QVERIFY(Form1->Image1->Picture == PreviewOf(expected));
+        QVERIFY(Page()->Image1->Picture == PreviewOf(expected));
     }
 };
 

@@ -26,15 +26,15 @@
 namespace {
 
 QUndoStack* Steps() {
-    return Form1->EditHistory->Stack();
+    return Page()->EditHistory()->Stack();
 }
 
 void Undo() {
-    Form1->EditHistory->UndoAction()->trigger();
+    Page()->EditHistory()->UndoAction()->trigger();
 }
 
 void Redo() {
-    Form1->EditHistory->RedoAction()->trigger();
+    Page()->EditHistory()->RedoAction()->trigger();
 }
 
 // Everything the window shows of the instrument and everything it writes.
@@ -48,12 +48,12 @@ struct View {
 
     static View Take() {
         View v{};
-        v.store = Form1->Store;
+        v.store = Page()->Store;
         v.engine = EngineSnapshot::Take();
         v.controls = Shown::Take();
-        v.oscillatorTab = Form1->TabControl1->TabIndex();
-        v.envelopeTab = Form1->TabControl2->TabIndex();
-        v.preview = Form1->Image1->grab().toImage();
+        v.oscillatorTab = Page()->TabControl1->TabIndex();
+        v.envelopeTab = Page()->TabControl2->TabIndex();
+        v.preview = Page()->Image1->grab().toImage();
         return v;
     }
 };
@@ -138,8 +138,8 @@ private slots:
             return Edit([=] { ClickPart(Bar(bar), part); });
         };
         const auto wheel = [](const char* bar) { return Edit([=] { TurnWheel(Bar(bar)); }); };
-        const auto box = [](QCheckBox* TForm1::*b) { return Edit([=] { ClickIndicator(Form1->*b); }); };
-        const Edit newCurves = [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); };
+        const auto box = [](QCheckBox* EditorControls::*b) { return Edit([=] { ClickIndicator(Page()->*b); }); };
+        const Edit newCurves = [] { QTest::mouseClick(Form1->NewButton, Qt::LeftButton); };
 
         // Oscillator 1 Waveform 255, 0, 255, ...; oscillator 2 Waveform 0, 128, 128, 128, 0, 128, 0, 255, 0.
         QTest::newRow("curve arrow, Oscillator 1") << 0 << 0 << click("ScrollBar2", QStyle::SC_ScrollBarAddLine)
@@ -156,8 +156,8 @@ private slots:
             << 0 << 2 << click("ScrollBarAs", QStyle::SC_ScrollBarAddLine) << "Step 1 Length";
         QTest::newRow("envelope wheel, Pulsewidth") << 0 << 3 << wheel("ScrollBarAs") << "Step 1 Length";
         QTest::newRow("envelope key, Filter") << 1 << 4 << key("ScrollBarRv", Qt::Key_End) << "Step 4 Value";
-        QTest::newRow("Invert on Filter") << 0 << 4 << box(&TForm1::CheckBox1) << "Invert";
-        QTest::newRow("Repeat on Oscillator 2") << 0 << 2 << box(&TForm1::CheckBox2) << "Repeat";
+        QTest::newRow("Invert on Filter") << 0 << 4 << box(&EditorControls::InvertBox) << "Invert";
+        QTest::newRow("Repeat on Oscillator 2") << 0 << 2 << box(&EditorControls::RepeatBox) << "Repeat";
         QTest::newRow("detune key") << 0 << 0 << key("ScrollBarO2DT", Qt::Key_Left) << "OSC2 Detune";
         QTest::newRow("detune trough") << 1 << 3 << click("ScrollBarO2DT", QStyle::SC_ScrollBarAddPage)
                                        << "OSC2 Detune";
@@ -170,8 +170,8 @@ private slots:
         QFETCH(int, envelope);
         QFETCH(Edit, edit);
         QFETCH(QString, name);
-        if (oscillator != 0) ClickTab(Form1->TabControl1, oscillator);
-        if (envelope != 0) ClickTab(Form1->TabControl2, envelope);
+        if (oscillator != 0) ClickTab(Page()->TabControl1, oscillator);
+        if (envelope != 0) ClickTab(Page()->TabControl2, envelope);
         QCOMPARE(Steps()->count(), 0);   // tabs are no steps
         const View before = View::Take();
 
@@ -180,14 +180,14 @@ private slots:
         QVERIFY2(!Differences(before, after).isEmpty(), "the edit changed nothing");
         QCOMPARE(Steps()->count(), 1);
         QCOMPARE(Steps()->undoText(), name);
-        QCOMPARE(Form1->EditHistory->UndoAction()->text(), "Undo " + name);
-        QVERIFY(!Form1->EditHistory->RedoAction()->isEnabled());
+        QCOMPARE(Page()->EditHistory()->UndoAction()->text(), "Undo " + name);
+        QVERIFY(!Page()->EditHistory()->RedoAction()->isEnabled());
 
         Undo();
         VERIFY_VIEW(View::Take(), before);
-        QCOMPARE(Form1->EditHistory->RedoAction()->text(), "Redo " + name);
-        QVERIFY(Form1->EditHistory->RedoAction()->isEnabled());
-        QVERIFY(!Form1->EditHistory->UndoAction()->isEnabled());
+        QCOMPARE(Page()->EditHistory()->RedoAction()->text(), "Redo " + name);
+        QVERIFY(Page()->EditHistory()->RedoAction()->isEnabled());
+        QVERIFY(!Page()->EditHistory()->UndoAction()->isEnabled());
         Redo();
         VERIFY_VIEW(View::Take(), after);
         Undo();
@@ -196,7 +196,7 @@ private slots:
     }
 
     void thumbDragIsOneStep() {
-        ClickTab(Form1->TabControl1, 1);   // oscillator 2 Waveform point 1 holds 128
+        ClickTab(Page()->TabControl1, 1);   // oscillator 2 Waveform point 1 holds 128
         ScrollBar* bar = Bar("ScrollBar2");
         const View before = View::Take();
         QSignalSpy scrolls(bar, &ScrollBar::Scroll);
@@ -230,7 +230,7 @@ private slots:
         SendMouse(bar, QEvent::MouseButtonRelease, thumb);
         QCOMPARE(bar->value(), 0);
         QCOMPARE(Steps()->count(), 0);
-        QVERIFY(!Form1->EditHistory->UndoAction()->isEnabled());
+        QVERIFY(!Page()->EditHistory()->UndoAction()->isEnabled());
     }
 
     void twoClicksAreTwoSteps() {
@@ -272,9 +272,9 @@ private slots:
         TurnWheel(bar);
         QCOMPARE(Steps()->count(), 4);
         for (int k = 0; k < 4; ++k) Undo();
-        QCOMPARE(Form1->Store.Envelopes[0].Step2Length, uint8_t(80));
+        QCOMPARE(Page()->Store.Envelopes[0].Step2Length, uint8_t(80));
         QCOMPARE(bar->value(), 80);
-        QCOMPARE(Form1->EnvelopeLabels[2]->text(), QString("  80"));
+        QCOMPARE(Page()->EnvelopeLabels[2]->text(), QString("  80"));
     }
 
     void stepOnAHiddenTabSelectsItFirst_data() {
@@ -284,16 +284,16 @@ private slots:
         const auto key = [](const char* bar) { return Edit([=] { QTest::keyClick(Bar(bar), Qt::Key_Left); }); };
         QTest::newRow("curve bar on Oscillator 2") << 1 << -1 << key("ScrollBar5");
         QTest::newRow("New on Oscillator 1")
-            << 0 << -1 << Edit([] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
+            << 0 << -1 << Edit([] { QTest::mouseClick(Form1->NewButton, Qt::LeftButton); });
         QTest::newRow("envelope bar on Filter") << -1 << 4 << key("ScrollBarDv");
-        QTest::newRow("Repeat on Pulsewidth") << -1 << 3 << Edit([] { ClickIndicator(Form1->CheckBox2); });
+        QTest::newRow("Repeat on Pulsewidth") << -1 << 3 << Edit([] { ClickIndicator(Page()->RepeatBox); });
     }
 
     void stepOnAHiddenTabSelectsItFirst() {
         QFETCH(int, oscillator);
         QFETCH(int, envelope);
         QFETCH(Edit, edit);
-        TabControl* tabs = oscillator >= 0 ? Form1->TabControl1 : Form1->TabControl2;
+        TabControl* tabs = oscillator >= 0 ? Page()->TabControl1 : Page()->TabControl2;
         const int edited = oscillator >= 0 ? oscillator : envelope;
         const int other = edited == 0 ? 1 : 0;
         ClickTab(tabs, edited);
@@ -319,12 +319,12 @@ private slots:
         QVERIFY(Steps()->canRedo());
         QTest::keyClick(Bar("ScrollBar10"), Qt::Key_Right);   // oscillator 1 Strength point 0: 254
         QVERIFY(!Steps()->canRedo());
-        QVERIFY(!Form1->EditHistory->RedoAction()->isEnabled());
+        QVERIFY(!Page()->EditHistory()->RedoAction()->isEnabled());
         QCOMPARE(Steps()->count(), 2);
         const View now = View::Take();
         Redo();
         VERIFY_VIEW(View::Take(), now);
-        QCOMPARE(Form1->Store.Envelopes[0].Step2Length, uint8_t(79));
+        QCOMPARE(Page()->Store.Envelopes[0].Step2Length, uint8_t(79));
     }
 
     void undoWithNothingLeftDoesNothing() {
@@ -349,31 +349,31 @@ private slots:
         for (int k = 0; k < 100; ++k) Undo();
         QVERIFY(!Steps()->canUndo());
         QCOMPARE(bar->value(), 1);
-        QCOMPARE(Form1->Store.Envelopes[0].Step4Length, uint8_t(1));
-        QCOMPARE(Form1->EnvelopeLabels[6]->text(), QString("   1"));
+        QCOMPARE(Page()->Store.Envelopes[0].Step4Length, uint8_t(1));
+        QCOMPARE(Page()->EnvelopeLabels[6]->text(), QString("   1"));
         Undo();
         QCOMPARE(bar->value(), 1);
     }
 
     void windowCreationAndNonEditsAreNoSteps() {
         QCOMPARE(Steps()->count(), 0);
-        QVERIFY(!Form1->EditHistory->UndoAction()->isEnabled());
-        QVERIFY(!Form1->EditHistory->RedoAction()->isEnabled());
-        QCOMPARE(Form1->EditHistory->UndoAction()->text(), QString("Undo"));
-        QCOMPARE(Form1->EditHistory->RedoAction()->text(), QString("Redo"));
+        QVERIFY(!Page()->EditHistory()->UndoAction()->isEnabled());
+        QVERIFY(!Page()->EditHistory()->RedoAction()->isEnabled());
+        QCOMPARE(Page()->EditHistory()->UndoAction()->text(), QString("Undo"));
+        QCOMPARE(Page()->EditHistory()->RedoAction()->text(), QString("Redo"));
 
-        ClickTab(Form1->TabControl1, 1);
-        ClickTab(Form1->TabControl2, 4);
-        ClickTab(Form1->PageControl1, 2);
-        ClickIndicator(Form1->RadioGroup1->Item(3));
+        ClickTab(Page()->TabControl1, 1);
+        ClickTab(Page()->TabControl2, 4);
+        ClickTab(Page()->PageControl1, 2);
+        ClickIndicator(Page()->RadioGroup1->Item(3));
         QTest::mouseClick(Control<PianoKey>("ButtonA0"), Qt::LeftButton);
-        QTest::keyClick(Form1->Button1, Qt::Key_Q);   // a note key
-        QTest::keyClick(Form1->Button1, Qt::Key_F2);  // "Octave" item 2
-        QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+        QTest::keyClick(Form1->NewButton, Qt::Key_Q);   // a note key
+        QTest::keyClick(Form1->NewButton, Qt::Key_F2);  // "Octave" item 2
+        QTest::mouseClick(Form1->StopButton, Qt::LeftButton);
         for (const char* button : {"Button2", "Button3", "Button4"}) {
             QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
         }
-        ClickPart(Form1->ScrollBar19, QStyle::SC_ScrollBarAddPage);
+        ClickPart(Page()->ScrollBar19, QStyle::SC_ScrollBarAddPage);
         QTest::keyClick(Bar("ScrollBarPMSpeed"), Qt::Key_Right);
         ClickTab(Form1->PageControl2, 0);
         QCOMPARE(Steps()->count(), 0);
@@ -408,30 +408,30 @@ private slots:
         VERIFY_VIEW(View::Take(), before);
         if (focus == "Memo1") Form1->PageControl2->SetActivePage(Control("TAbout"));
         QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(Form1->Store.OscillatorCurves[0].Strength[3], uint8_t(239));
+        QCOMPARE(Page()->Store.OscillatorCurves[0].Strength[3], uint8_t(239));
         QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Form1->Store.OscillatorCurves[0].Strength[3], uint8_t(255));
+        QCOMPARE(Page()->Store.OscillatorCurves[0].Strength[3], uint8_t(255));
         QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
         if (focus == "Memo1") Form1->PageControl2->SetActivePage(Form1->TInst);
         VERIFY_VIEW(View::Take(), after);
 
         // Z and Y are note keys: held with Ctrl they play nothing.
-        QCOMPARE(int(Form1->Store.NoteValue), 0);
+        QCOMPARE(int(Page()->Store.NoteValue), 0);
         QCOMPARE(SDL_GetAudioStatus(), SDL_AUDIO_PAUSED);
     }
 
     void menuNamesTheStepsAndFollowsTheHistory() {
-        QMenu* menu = Form1->EditorMenu();
-        QAction* undo = Form1->EditHistory->UndoAction();
-        QAction* redo = Form1->EditHistory->RedoAction();
+        QMenu* menu = Page()->Menu();
+        QAction* undo = Page()->EditHistory()->UndoAction();
+        QAction* redo = Page()->EditHistory()->RedoAction();
         // First in the menu, apart from what other features add below them.
         QCOMPARE(menu->actions().value(0), undo);
         QCOMPARE(menu->actions().value(1), redo);
         QVERIFY(menu->actions().value(2) && menu->actions().value(2)->isSeparator());
         QVERIFY(undo->isShortcutVisibleInContextMenu());
 
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        ClickTab(Form1->TabControl2, 2);
+        QTest::mouseClick(Form1->NewButton, Qt::LeftButton);
+        ClickTab(Page()->TabControl2, 2);
         QTest::keyClick(Bar("ScrollBarDs"), Qt::Key_Left);
         QCOMPARE(undo->text(), QString("Undo Step 2 Length"));
         QVERIFY(undo->isEnabled());
@@ -444,7 +444,7 @@ private slots:
         QCOMPARE(redo->text(), QString("Redo New"));
         QVERIFY(!undo->isEnabled());
         QCOMPARE(undo->text(), QString("Undo"));
-        QVERIFY(SameStore(Form1->Store, [] {
+        QVERIFY(SameStore(Page()->Store, [] {
             ParameterStore start{};
             start.OscillatorCurves = StartCurves;
             start.Envelopes = StartEnvelopes;

@@ -20,6 +20,7 @@
 #include "audio/AudioDevice.h"
 #include "engine/ksynth.h"
 #include "instrument/Instrument.h"
+#include "ui/InstrumentEditor.h"
 #include "ui/ParameterStore.h"
 #include "ui/pianokey.h"
 #include "ui/preview.h"
@@ -63,6 +64,11 @@ inline TForm1* NewFormOnInstrumentPage() {
     form->show();
     form->PageControl2->SetActivePage(form->TInst);
     return form;
+}
+
+// The window's "Instrument Editor" page.
+inline InstrumentEditor* Page() {
+    return Form1->Editor();
 }
 
 template <typename T = QWidget>
