@@ -81,7 +81,7 @@ private slots:
         }
     }
 
-    void pages() {
+    void pageAndTabCaptionsWithTheFirstInFront() {
         QCOMPARE(TabCaptions(Form1->PageControl2), QStringList({"About", "Pattern Editor", "Instrument Editor"}));
         QCOMPARE(Form1->PageControl2->ActivePage(), Control("TAbout"));
         QCOMPARE(TabCaptions(Page()->TabControl1), QStringList({"Oscillator 1", "Oscillator 2"}));
@@ -94,7 +94,7 @@ private slots:
         for (const char* page : {"TAbout", "TPatt", "TInst"}) QCOMPARE(Control(page)->parentWidget(), Form1->PageControl2);
     }
 
-    void controls_data() {
+    void eachControlsParentCaptionPlaceAndRange_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("caption");
@@ -178,7 +178,7 @@ private slots:
         Row("RadioGroup1", "TInst", "Octave", QRect(348, 368, 315, 30), true);
     }
 
-    void controls() {
+    void eachControlsParentCaptionPlaceAndRange() {
         QFETCH(QString, name);
         QFETCH(QString, parent);
         QFETCH(QString, caption);

@@ -33,7 +33,10 @@ class PageTest : public QObject {
 
 private slots:
     void initTestCase() { ksynth::BuildTables(); }
-    void init() { ksynth::ResetEngine(); }
+    void init() {
+        WatchModalBoxes();
+        ksynth::ResetEngine();
+    }
 
     void aloneItLooksAsInsideTheWindow() {
         QVERIFY(!Form1);

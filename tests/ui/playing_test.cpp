@@ -19,7 +19,7 @@ private slots:
     void init() { NewFormOnInstrumentPage(); }
     void cleanup() { DeleteForm(); }
 
-    void key_data() {
+    void keySetsPitchRestartsEnvelopesAndResumes_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("item");    // "Octave" item index: item "1" is 0
         QTest::addColumn<int>("note");    // NoteTable entry of the key's semitone
@@ -31,7 +31,7 @@ private slots:
         QTest::newRow("ButtonFS0, item 4") << "ButtonFS0" << 3 << 114 << 370;
     }
 
-    void key() {
+    void keySetsPitchRestartsEnvelopesAndResumes() {
         QFETCH(QString, key);
         QFETCH(int, item);
         QFETCH(int, note);

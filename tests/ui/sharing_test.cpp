@@ -8,12 +8,10 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -41,26 +39,6 @@ Instrument ExampleInstrument() {
     example.Osc2Detune = -1;
     return example;
 }
-
-// Answers the next message box: keeps its text and closes it, as the user would.
-class MessageBoxAnswer : public QObject {
-public:
-    MessageBoxAnswer() {
-        timer_.setInterval(10);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts_ << box->text();
-                box->close();
-            }
-        });
-        timer_.start();
-    }
-    const QStringList& Texts() const { return texts_; }
-
-private:
-    QTimer timer_;
-    QStringList texts_;
-};
 
 QAction* MenuEntry(const QString& text) {
     for (QAction* action : Page()->Menu()->actions()) {
