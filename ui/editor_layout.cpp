@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QRect>
 
+#include "ui/keyboard_layout.h"
 #include "ui/widgets.h"
 
 using namespace layout;

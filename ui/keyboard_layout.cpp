@@ -1,10 +1,11 @@
 // The piano keys of the "Instrument Editor" page: their names, Tags, places,
 // tooltips and accessible names.
+#include "ui/keyboard_layout.h"
+
 #include <array>
 
 #include <QString>
 
-#include "ui/editor_layout.h"
 #include "ui/keymap.h"
 #include "ui/pianokey.h"
 
