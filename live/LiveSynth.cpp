@@ -28,6 +28,15 @@ void LiveSynth::Close(std::chrono::milliseconds deadline) {
     SDLaudio::DeviceClose(deadline);
 }
 
+void LiveSynth::SetCurvePoint(uint8_t voice, int oscillator, int row, int point, uint8_t value) {
+    ksynth::Voices[voice].Curve(static_cast<unsigned>(oscillator), static_cast<unsigned>(row))
+        [static_cast<std::size_t>(point)] = value;
+}
+
+void LiveSynth::SetOsc2Detune(int8_t value) {
+    ksynth::Voices[0].Osc2Detune = value;
+}
+
 void LiveSynth::LoadEnvelopes(const Envelopes& envelopes) {
     // Both voices select instrument slot 0, so slot 0 gets each envelope twice.
     for (uint8_t e = 0; e < ksynth::EnvelopeCount; ++e) {

@@ -6,7 +6,8 @@
 //
 // Threading. Every call comes from one thread, the window thread. The device's
 // callback renders beside it; a note start holds the device lock so the
-// renderer never sees half a note. The open listener's `ended` runs on the
+// renderer never sees half a note, while shape points and the detune are
+// single atomic bytes it may read at any time. The open listener's `ended` runs on the
 // opener's worker and must only post work to the calling thread.
 #pragma once
 
@@ -39,6 +40,12 @@ public:
     std::string OpenError() const;
     // Pauses and closes the device, waiting at most `deadline`.
     void Close(std::chrono::milliseconds deadline);
+
+    // Edits a sounding note hears at once: one point of a shape curve of `voice`
+    // (oscillator 0..1, row ksynth::Waveform or ksynth::Strength, point 0..8),
+    // and voice 0's OSC2 detune.
+    void SetCurvePoint(uint8_t voice, int oscillator, int row, int point, uint8_t value);
+    void SetOsc2Detune(int8_t value);
 
     // Loads the envelopes into instrument slot 0 before the device opens, for
     // both voices that select it.

@@ -22,7 +22,7 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1() : QWidget(nullptr) {
     layout::BuildWindow(*this, *this);
-    model_ = new InstrumentModel(this);
+    model_ = new InstrumentModel(live_, this);
     history_ = new History(model_, this);
     editor_ = new InstrumentEditor(model_, history_, live_, PageControl2);
     layout::PlaceEditorPage(*this, editor_);

@@ -1,6 +1,7 @@
 // The live synth: a note sets voice 0 to the key's pitch and remembers itself,
-// the device plays from the first note and pauses on Stop, and without a
-// device a note still reaches the engine.
+// shape points and the detune reach their voice, the device plays from the
+// first note and pauses on Stop, and without a device a note still reaches
+// the engine.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -46,6 +47,17 @@ TEST_F(LiveSynthTest, ANoteSetsVoice0ToItsPitchAndIsRemembered) {
         // Each note restarts the envelopes from the given ones.
         EXPECT_EQ(ksynth::TickCountdown, 0) << c.name;
     }
+}
+
+TEST_F(LiveSynthTest, ShapePointsAndTheDetuneReachTheirVoiceAtOnce) {
+    LiveSynth synth;
+    synth.SetCurvePoint(1, 1, ksynth::Strength, 8, 77);
+    synth.SetCurvePoint(0, 0, ksynth::Waveform, 0, 5);
+    synth.SetOsc2Detune(-16);
+    EXPECT_EQ(ksynth::Voices[1].Osc2Strength[8], 77);
+    EXPECT_EQ(ksynth::Voices[0].Osc1Waveform[0], 5);
+    EXPECT_EQ(ksynth::Voices[0].Osc2Detune.load(), -16);
+    EXPECT_EQ(ksynth::Voices[1].Osc2Detune.load(), 0) << "the detune is voice 0's only";
 }
 
 TEST_F(LiveSynthTest, TheDevicePlaysFromTheFirstNoteAndPausesOnStop) {

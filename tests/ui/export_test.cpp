@@ -74,9 +74,7 @@ private slots:
         QVERIFY(folder_.isValid());
     }
     void init() {
-        NewFormOnInstrumentPage();
-        Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QVERIFY(NewActiveFormOnInstrumentPage());
         Probe();
     }
     void cleanup() { DeleteForm(); }

@@ -22,11 +22,7 @@ class HistoryStepsTest : public QObject {
 
 private slots:
     void initTestCase() { ksynth::BuildTables(); }
-    void init() {
-        NewFormOnInstrumentPage();
-        Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-    }
+    void init() { QVERIFY(NewActiveFormOnInstrumentPage()); }
     void cleanup() { DeleteForm(); }
 
     void eachKindOfStep_data() {

@@ -16,6 +16,7 @@
 
 #include "audio/SDLaudio.h"
 #include "tests/ui/history_view.h"
+#include "live/LiveSynth.h"
 #include "ui/InstrumentModel.h"
 
 namespace {
@@ -56,17 +57,14 @@ class HistoryTest : public QObject {
 
 private slots:
     void initTestCase() { ksynth::BuildTables(); }
-    void init() {
-        NewFormOnInstrumentPage();
-        Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-    }
+    void init() { QVERIFY(NewActiveFormOnInstrumentPage()); }
     void cleanup() { DeleteForm(); }
 
     void pushingAStepMakesItsEdit() {
         for (const PushCase& c : PushCases) {
             QWidget host;
-            InstrumentModel model(nullptr);
+            LiveSynth live;
+            InstrumentModel model(live, nullptr);
             model.SetInstrument(DefaultInstrument);
             History history(&model, &host);
             QSignalSpy changes(&model, &InstrumentModel::Changed);

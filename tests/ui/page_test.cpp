@@ -14,9 +14,9 @@ namespace {
 // A page with what it is built on, and nothing of the window.
 struct AlonePage {
     QWidget host;   // where the history's keys live, as a plugin's editor would give
-    InstrumentModel model{nullptr};
-    History history{&model, &host};
     LiveSynth live;
+    InstrumentModel model{live, nullptr};
+    History history{&model, &host};
     InstrumentEditor page{&model, &history, live};
 
     AlonePage() { model.SetInstrument(DefaultInstrument); }

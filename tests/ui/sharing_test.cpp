@@ -101,9 +101,7 @@ private slots:
     void initTestCase() { ksynth::BuildTables(); }
 
     void init() {
-        NewFormOnInstrumentPage();
-        Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QVERIFY(NewActiveFormOnInstrumentPage());
         QGuiApplication::clipboard()->clear();
     }
     void cleanup() { DeleteForm(); }

@@ -123,6 +123,12 @@ inline InstrumentEditor* Page() {
     return Form1->Editor();
 }
 
+// The same, active, as the keys need: true once the window is.
+inline bool NewActiveFormOnInstrumentPage() {
+    NewFormOnInstrumentPage()->activateWindow();
+    return QTest::qWaitForWindowActive(Form1);
+}
+
 template <typename T = QWidget>
 T* Control(const QString& name) {
     return Form1->findChild<T*>(name);
