@@ -28,7 +28,9 @@ class QMenu;
 class InstrumentEditor : public QWidget, public EditorControls {
     Q_OBJECT
 public:
-    // Builds every control of the page and shows the model on them.
+    // Builds every control of the page; the model's next change shows on them.
+    // The page becomes the live synth's open listener (the line below the keys
+    // tells how opening went), so the synth opens only while the page lives.
     InstrumentEditor(InstrumentModel* model, History* history, LiveSynth& live, QWidget* parent = nullptr);
 
     InstrumentModel* Model() const { return model_; }
