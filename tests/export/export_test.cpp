@@ -274,7 +274,7 @@ TEST_P(FileMode, IsWhatTheUmaskGivesANewFile) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Valid());
     const auto path = folder.Path() / c.file;
-    const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4, Unguarded);
+    const std::vector<int16_t> samples = RenderNote(DefaultNoteInstrument(), A4);
     const mode_t before = umask(c.umask);
     const ExportResult result = WriteNote(samples, A4, ExampleLine, path.string(), c.format);
     umask(before);
