@@ -84,12 +84,13 @@ fuzz: deps
 	@cp -n $(FUZZ_SEEDS)/* $(BUILD)/fuzz-corpus/$(FUZZ)/
 	./$(BUILD)/tests/fuzz/clang/$(FUZZ) -max_len=512 -timeout=10 -artifact_prefix=$(BUILD)/artifacts/$(FUZZ)- $(BUILD)/fuzz-corpus/$(FUZZ)
 
-# The Debian package tonare_<version>_<arch>.deb, left in this folder for
-# `sudo apt install ./tonare_*.deb`.
+# The Debian packages tonare_<version>_<arch>.deb (the program) and
+# tonare-lv2_<version>_<arch>.deb (the LV2 plugin), left in this folder for
+# `sudo apt install ./tonare_*.deb ./tonare-lv2_*.deb`.
 package: build
-	@rm -f $(BUILD)/tonare_*.deb
+	@rm -f $(BUILD)/tonare_*.deb $(BUILD)/tonare-lv2_*.deb
 	@cmake --build $(BUILD) --target package
-	@cp $(BUILD)/tonare_*.deb .
+	@cp $(BUILD)/tonare_*.deb $(BUILD)/tonare-lv2_*.deb .
 
 clean:
 	rm -rf $(BUILD) $(ASAN)
