@@ -20,6 +20,7 @@
 #include "engine/ksynth.h"
 #include "engine/offline.h"
 #include "instrument/Instrument.h"
+#include "lv2/ports.h"
 #include "tests/support/jalv_host.h"
 #include "tests/support/sound_server.h"
 
@@ -91,7 +92,7 @@ TEST_P(Jalv, NoteSoundsAsTheOfflineRenderAndAllSoundOffSilencesIt) {
     ASSERT_TRUE(server.Start()) << server.Log().toStdString();
 
     tonare_test::JalvHost jalv(server.ClientEnvironment(), TONARE_LV2_BUNDLES);
-    ASSERT_TRUE(jalv.Start(TONARE_LV2_URI, c.controls)) << jalv.Log().toStdString();
+    ASSERT_TRUE(jalv.Start(tonare_lv2::PluginUri, c.controls)) << jalv.Log().toStdString();
 
     // Stopped halfway through the note, where it still sounds.
     ksynth::RateTables tables;
