@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -282,6 +285,16 @@ TEST_F(Package, PluginHoldsTheBundleWhereLilvLooksAndItsDocumentation) {
     EXPECT_EQ(files, expected);
 }
 
+// The flags of every file compiled under `folder`, from the build's compile commands.
+QStringList CompileCommands(const QString& folder) {
+    QFile file(TONARE_BUILD_DIR "/compile_commands.json");
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList commands;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(file.readAll()).array())
+        if (entry["file"].toString().startsWith(folder)) commands << entry["command"].toString();
+    return commands;
+}
+
 // Position independence is the compiler's default on Debian; a shared object is
 // position independent by nature, which the tool reports as ignored.
 TEST_F(Package, ProgramAndPluginAreHardened) {
@@ -294,21 +307,32 @@ TEST_F(Package, ProgramAndPluginAreHardened) {
     for (const QString& folder : LilvDefaultFolders())
         if (QFile::exists(Root() + folder.mid(1) + "/tonare.lv2/tonare.so")) plugin = Root() + folder.mid(1) + "/tonare.lv2/tonare.so";
     ASSERT_FALSE(plugin.isEmpty());
+    // The tool sees _FORTIFY_SOURCE only in a call whose buffer the compiler could size:
+    // the plugin's one such function, memset, clears buffers of the host's size. Its
+    // sources' compile commands carry the flag instead.
     const struct {
         QString file;
         QString positionIndependent;
+        bool fortifiedCallsSeen;
     } binaries[] = {
-        {Root() + "/usr/bin/tonare", "Position Independent Executable: yes"},
-        {plugin, "Position Independent Executable: no, regular shared library (ignored)"},
+        {Root() + "/usr/bin/tonare", "Position Independent Executable: yes", true},
+        {plugin, "Position Independent Executable: no, regular shared library (ignored)", false},
     };
     for (const auto& binary : binaries) {
-        const ToolRun check = RunTool("hardening-check", QStringList(options) << binary.file);
+        QStringList features{binary.positionIndependent, "Stack protected: yes", "Read-only relocations: yes",
+                             "Immediate binding: yes"};
+        QStringList checkOptions = options;
+        if (binary.fortifiedCallsSeen) features << "Fortify Source functions: yes";
+        else checkOptions << "--nofortify";
+        const ToolRun check = RunTool("hardening-check", checkOptions << binary.file);
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-        for (const QString& feature : {binary.positionIndependent, QStringLiteral("Stack protected: yes"),
-                                       QStringLiteral("Fortify Source functions: yes"),
-                                       QStringLiteral("Read-only relocations: yes"), QStringLiteral("Immediate binding: yes")})
+        for (const QString& feature : features)
             EXPECT_TRUE(check.out.contains(feature)) << feature.toStdString() << " missing from\n" << check.out.toStdString();
     }
+    const QStringList pluginCommands = CompileCommands(TONARE_LV2_SOURCES);
+    EXPECT_FALSE(pluginCommands.isEmpty());
+    for (const QString& command : pluginCommands)
+        EXPECT_TRUE(command.contains("-D_FORTIFY_SOURCE=")) << command.toStdString();
 }
 
 // dpkg installs both packages and removes them again, inside a mount namespace whose
