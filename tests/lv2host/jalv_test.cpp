@@ -3,7 +3,7 @@
 // into it, stops it with Control Change 123 and records its two outputs. Each
 // output sample times 32768 is the engine's sample of the offline render at the
 // server's rate; from the stop's frame on, silence. Closing jalv's standard input
-// ends it.
+// ends it. The note sounds from the very frame the client sent it at.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -133,6 +133,9 @@ TEST_P(Jalv, NoteSoundsAsTheOfflineRenderAndAllSoundOffSilencesIt) {
     ASSERT_LT(recordingSounds, frames) << "jalv played nothing\n" << jalv.Log().toStdString();
     ASSERT_GE(recordingSounds, renderSounds);
     const std::size_t noteFrame = recordingSounds - renderSounds;
+    // The host played the note from the frame it came with: the graph has the host
+    // between the note client's two halves, so no cycle lies between them.
+    EXPECT_EQ(static_cast<int64_t>(noteFrame), take.noteFrame);
     ASSERT_LE(noteFrame + stopAfter + silence, std::size_t{frames}) << "the note came too late to be recorded whole";
 
     std::size_t wrong = 0, firstWrong = 0;

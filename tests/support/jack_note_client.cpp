@@ -5,7 +5,8 @@
 //
 //   jack_note_client HOST NOTE STOP_AFTER_FRAMES RECORD_FRAMES OUTPUT_FILE
 //
-// Prints "rate N" once connected. Exits 0 when RECORD_FRAMES frames were recorded.
+// Prints "rate N" once connected and, once done, "note N": the frame of the
+// recording at which the Note On was sent. Exits 0 when RECORD_FRAMES frames were recorded.
 // Two JACK clients, one playing and one recording, keep the graph free of a loop.
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -46,6 +47,7 @@ struct Keys {
     uint8_t note = 0;
     jack_nframes_t stopAfter = 0;
     std::atomic<bool> play{false};
+    std::atomic<jack_nframes_t> noteTime{0};   // the JACK frame time of the Note On
     // The process thread's own.
     bool noteSent = false;
     bool stopSent = false;
@@ -57,10 +59,17 @@ struct Recorder {
     std::vector<float> frames;   // interleaved, sized before the clients start
     std::atomic<bool> recording{false};
     std::atomic<std::size_t> recorded{0};
+    std::atomic<jack_nframes_t> startTime{0};   // the JACK frame time of the first recorded frame
+};
+
+// The clients of one process share the graph's clock, so the two frame times compare.
+struct Client {
+    jack_client_t* client;
+    void* state;
 };
 
 int PlayKeys(jack_nframes_t frames, void* arg) {
-    auto& keys = *static_cast<Keys*>(arg);
+    auto& keys = *static_cast<Keys*>(static_cast<Client*>(arg)->state);
     void* buffer = jack_port_get_buffer(keys.port, frames);
     jack_midi_clear_buffer(buffer);
     if (!keys.play.load(std::memory_order_acquire) || frames == 0) return 0;
@@ -68,6 +77,7 @@ int PlayKeys(jack_nframes_t frames, void* arg) {
         const jack_nframes_t at = NoteFrameInCycle < frames ? NoteFrameInCycle : frames - 1;
         const jack_midi_data_t on[] = {NoteOnStatus, keys.note, Velocity};
         jack_midi_event_write(buffer, at, on, sizeof on);
+        keys.noteTime.store(jack_last_frame_time(static_cast<Client*>(arg)->client) + at, std::memory_order_relaxed);
         keys.noteSent = true;
         keys.stopIn = uint64_t{at} + keys.stopAfter;
     }
@@ -83,12 +93,14 @@ int PlayKeys(jack_nframes_t frames, void* arg) {
 }
 
 int Record(jack_nframes_t frames, void* arg) {
-    auto& recorder = *static_cast<Recorder*>(arg);
+    auto& recorder = *static_cast<Recorder*>(static_cast<Client*>(arg)->state);
     std::array<const float*, ChannelCount> in{};
     for (int c = 0; c < ChannelCount; ++c)
         in[c] = static_cast<const float*>(jack_port_get_buffer(recorder.ports[c], frames));
     if (!recorder.recording.load(std::memory_order_acquire)) return 0;
     const std::size_t done = recorder.recorded.load(std::memory_order_relaxed);
+    if (done == 0)
+        recorder.startTime.store(jack_last_frame_time(static_cast<Client*>(arg)->client), std::memory_order_relaxed);
     const std::size_t capacity = recorder.frames.size() / ChannelCount;
     const std::size_t take = std::min<std::size_t>(frames, capacity - done);
     for (std::size_t f = 0; f < take; ++f)
@@ -159,8 +171,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot register the ports\n");
         return 1;
     }
-    jack_set_process_callback(player, PlayKeys, &keys);
-    jack_set_process_callback(listener, Record, &recorder);
+    Client playerState{player, &keys};
+    Client listenerState{listener, &recorder};
+    jack_set_process_callback(player, PlayKeys, &playerState);
+    jack_set_process_callback(listener, Record, &listenerState);
     if (jack_activate(player) != 0 || jack_activate(listener) != 0) {
         std::fprintf(stderr, "cannot activate the clients\n");
         return 1;
@@ -205,6 +219,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "recorded %zu of %zu frames\n", recorder.recorded.load(), wanted);
         return 1;
     }
+    // Frame times wrap at 2^32: their difference stays right.
+    std::printf("note %u\n", static_cast<unsigned>(keys.noteTime.load() - recorder.startTime.load()));
 
     std::FILE* file = std::fopen(output, "wb");
     if (file == nullptr) return 1;

@@ -84,6 +84,7 @@ JackRecording PlayAndRecord(const QString& noteClient, const JalvHost& host, uin
     take.log = QString::fromLocal8Bit(client.readAll());
     for (const QString& line : take.log.split('\n'))
         if (line.startsWith("rate ")) take.rate = line.mid(5).toUInt();
+        else if (line.startsWith("note ")) take.noteFrame = line.mid(5).toLongLong();
     if (!ended || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) return take;
 
     QFile recording(file);

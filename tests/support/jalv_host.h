@@ -56,6 +56,7 @@ private:
 struct JackRecording {
     bool complete = false;      // the note client recorded every frame asked for
     uint32_t rate = 0;          // the JACK server's sample rate
+    int64_t noteFrame = -1;     // the frame of the recording at which the Note On was sent
     std::vector<float> samples; // interleaved left, right
     QString log;                // the note client's output, for a failure message
 };
