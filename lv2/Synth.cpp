@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <tuple>
 
 namespace tonare_lv2 {
 namespace {
@@ -41,19 +42,32 @@ void Synth::Connect(uint32_t port, void* data) {
 
 void Synth::Activate() {
     engine_->Reset();
+    shapeKnown_ = false;   // the voice's curves are zero again
     playing_ = false;
     sounding_.reset();
 }
 
 int Synth::Control(unsigned control) const {
     const float* port = controls_[control];
-    const ControlRange range = RangeOfControl(control);
+    const ControlRange& range = ControlRanges[control];
     return port == nullptr ? range.Default : ControlValue(*port, range);
 }
 
 // Curve points and the detune are heard from this run on, as the window's edits;
 // only points that changed are stored, so an unchanged voice derives nothing anew.
 void Synth::ApplyShape() {
+    // The 36 points and the detune, as sent; a port not connected counts as its default.
+    std::array<uint32_t, std::tuple_size_v<decltype(shapeSent_)>> sent;
+    for (unsigned k = 0; k < sent.size(); ++k) {
+        const unsigned control = k < CurveControls ? TextCurvesAt + k : unsigned{TextDetuneAt};
+        const float* port = controls_[control];
+        const float value = port == nullptr ? static_cast<float>(ControlRanges[control].Default) : *port;
+        std::memcpy(&sent[k], &value, sizeof value);
+    }
+    if (shapeKnown_ && sent == shapeSent_) return;
+    shapeSent_ = sent;
+    shapeKnown_ = true;
+
     ksynth::VoiceState& voice = engine_->Voices[0];
     for (unsigned control = 0; control < CurveControls; ++control) {
         const unsigned curve = control / ksynth::CurvePointCount;
@@ -111,12 +125,14 @@ void Synth::Play(uint32_t from, uint32_t to) {
     while (from < to) {
         const uint32_t count = std::min(to - from, ScratchFrames);
         engine_->Render(scratch_.data(), count);
-        for (uint32_t frame = 0; frame < count; ++frame) {
-            for (unsigned side = 0; side < outputs_.size(); ++side) {
-                if (outputs_[side] == nullptr) continue;
+        for (unsigned side = 0; side < outputs_.size(); ++side) {
+            float* const out = outputs_[side];
+            if (out == nullptr) continue;
+            const uint8_t* in = scratch_.data() + side * sizeof(int16_t);
+            for (uint32_t frame = 0; frame < count; ++frame, in += BytesPerFrame) {
                 int16_t sample;
-                std::memcpy(&sample, scratch_.data() + frame * BytesPerFrame + side * sizeof sample, sizeof sample);
-                outputs_[side][from + frame] = static_cast<float>(sample) / SampleScale;
+                std::memcpy(&sample, in, sizeof sample);
+                out[from + frame] = static_cast<float>(sample) / SampleScale;
             }
         }
         from += count;

@@ -53,6 +53,10 @@ private:
     const LV2_Atom_Sequence* midiIn_ = nullptr;
     std::array<float*, 2> outputs_{};
     std::array<const float*, ControlCount> controls_{};
+    // The curve and detune values as the host last sent them, bit for bit: while
+    // they stay, a run skips reading them into the voice.
+    std::array<uint32_t, TextEnvelopesAt - TextCurvesAt + 1> shapeSent_{};
+    bool shapeKnown_ = false;
     bool playing_ = false;
     std::optional<midi::MidiAction> sounding_;   // the note a Note Off may stop
     std::array<uint8_t, ScratchFrames * BytesPerFrame> scratch_{};

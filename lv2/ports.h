@@ -5,6 +5,7 @@
 // Threading. Constants and pure functions; any thread.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +89,13 @@ constexpr ControlRange RangeOfControl(unsigned control) {
     }
     return {ControlKind::Byte, 0, UINT8_MAX, value};
 }
+
+// Every control's range, worked out once at compile time.
+inline constexpr auto ControlRanges = [] {
+    std::array<ControlRange, ControlCount> ranges{};
+    for (unsigned control = 0; control < ControlCount; ++control) ranges[control] = RangeOfControl(control);
+    return ranges;
+}();
 
 // What a host's value means for a control: NaN its default, anything else
 // clamped to the range (infinities to its ends) and rounded to the nearest integer.
