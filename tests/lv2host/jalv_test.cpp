@@ -30,9 +30,11 @@ constexpr uint8_t MidiA4 = 69;   // the window's A4: octave index 4
 constexpr uint8_t A4Octave = 4;
 constexpr std::size_t SemitoneA = 9;
 constexpr uint32_t SamplesPerFrame = 2;
-constexpr float SampleScale = 32768.0f;
+// The plugin's output is the engine's 16-bit sample over 32768.
+constexpr float SampleScale = -static_cast<float>(std::numeric_limits<int16_t>::min());
 
-// The note client records this long before the note sounds, and this long after the stop.
+// The recording leaves room for the note to come (it starts a moment before the note is
+// sent), and holds the note up to the stop and a stretch of silence after it.
 constexpr uint32_t LeadSeconds = 2;
 constexpr uint32_t SilenceDivisor = 2;   // half a second of silence
 
