@@ -18,6 +18,10 @@ struct OscillatorShape {
 
 inline constexpr int OscillatorCount = 2;
 
+// The envelopes' tab names, in the order of Instrument::Envelopes.
+inline constexpr std::array<const char*, ksynth::EnvelopeCount> EnvelopeNames = {"Volume", "Oscillator 1", "Oscillator 2",
+                                                                                 "Pulsewidth", "Filter"};
+
 // The "OSC2 Detune" bar's range, in octaves.
 inline constexpr int8_t MinOsc2Detune = -16;
 inline constexpr int8_t MaxOsc2Detune = 15;

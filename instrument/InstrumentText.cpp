@@ -17,9 +17,6 @@ constexpr unsigned BitsPerByte = 8;
 constexpr std::size_t EncodedLength = (TextByteCount * BitsPerByte + BitsPerChar - 1) / BitsPerChar;
 constexpr uint8_t NotInAlphabet = 0xFF;
 
-// Tab names of the five envelopes, for messages.
-constexpr std::array<const char*, ksynth::EnvelopeCount> EnvelopeNames = {"Volume", "Oscillator 1", "Oscillator 2",
-                                                                           "Pulsewidth", "Filter"};
 constexpr std::size_t InvertField = 8;
 constexpr std::size_t RepeatField = 9;
 static_assert(ksynth::EnvelopeFields[InvertField] == &ksynth::EnvelopeParams::Invert);

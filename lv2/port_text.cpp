@@ -9,9 +9,7 @@
 namespace tonare_lv2 {
 namespace {
 
-// The envelopes' tab names and their symbol stems, in the line's order.
-constexpr std::array<const char*, ksynth::EnvelopeCount> EnvelopeNames = {"Volume", "Oscillator 1", "Oscillator 2",
-                                                                          "Pulsewidth", "Filter"};
+// The envelopes' symbol stems, in the order of their names (EnvelopeNames).
 constexpr std::array<const char*, ksynth::EnvelopeCount> EnvelopeSymbols = {"volume", "osc1", "osc2", "pulsewidth",
                                                                             "filter"};
 static_assert(FirstEnvelopeGroup + ksynth::EnvelopeCount == OutputGroup);

@@ -33,6 +33,7 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
+    LilvWorld* World() const { return world_; }
     const LilvPlugin* Plugin() const { return plugin_; }
     LV2_URID Map(const std::string& uri);
     const LV2_Feature* const* Features() const { return features_; }

@@ -81,8 +81,10 @@ void SetInstrumentValue(Instrument& instrument, unsigned control, int value) {
         instrument.Envelopes[at / EnvelopeFieldCount].*ksynth::EnvelopeFields[at % EnvelopeFieldCount] =
             box ? (value != 0 ? BoxChecked : BoxUnchecked) : static_cast<uint8_t>(value);
     } else {
-        OscillatorShape& shape = instrument.OscillatorCurves[control / 18];
-        (control % 18 < 9 ? shape.Waveform : shape.Strength)[control % 9] = static_cast<uint8_t>(value);
+        constexpr unsigned PointsPerOscillator = 2 * ksynth::CurvePointCount;
+        OscillatorShape& shape = instrument.OscillatorCurves[control / PointsPerOscillator];
+        const bool waveform = control % PointsPerOscillator < ksynth::CurvePointCount;
+        (waveform ? shape.Waveform : shape.Strength)[control % ksynth::CurvePointCount] = static_cast<uint8_t>(value);
     }
 }
 
@@ -128,8 +130,10 @@ std::vector<int16_t> Reference(const PlayCase& c) {
             playing = heard.MidiNote != Silence;
             if (playing) {
                 ShapeVoice(*engine, instrument);
-                const uint8_t note = ksynth::NoteTable[static_cast<std::size_t>(heard.MidiNote % 12)];
-                engine->StartNote(engine->NoteToPhaseStep(note, static_cast<uint8_t>(heard.MidiNote / 12 - 1)),
+                // MIDI note 12 is C at octave index 0.
+                const uint8_t note = ksynth::NoteTable[static_cast<std::size_t>(heard.MidiNote % ksynth::Semitones)];
+                const auto octave = static_cast<uint8_t>(heard.MidiNote / ksynth::Semitones - 1);
+                engine->StartNote(engine->NoteToPhaseStep(note, octave),
                                   instrument.Envelopes);
             }
         }

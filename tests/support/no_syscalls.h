@@ -1,6 +1,8 @@
 // Runs a piece of code in a forked child under a seccomp filter that allows no
 // system call but the final exit: any other call kills the child with SIGSYS.
 // Proves that real-time code makes no system call at all, glibc wrappers or not.
+//
+// Threading. Call from a test's only thread: the child is forked from it.
 #pragma once
 
 #include <functional>
