@@ -93,18 +93,19 @@ fuzz: deps
 	@cp -n $(FUZZ_SEEDS)/* $(BUILD)/fuzz-corpus/$(FUZZ)/
 	./$(BUILD)/tests/fuzz/clang/$(FUZZ) -max_len=512 -timeout=10 -artifact_prefix=$(BUILD)/artifacts/$(FUZZ)- $(BUILD)/fuzz-corpus/$(FUZZ)
 
-# The Debian package tonare_<version>_<arch>.deb, left in this folder for
-# `sudo apt install ./tonare_*.deb`.
-# Only the program and its installed files, then CPack on them (CMake's own `package`
-# target would first build everything, the tests too in a folder that `make test` used).
+# The Debian packages tonare_<version>_<arch>.deb (the program) and
+# tonare-lv2_<version>_<arch>.deb (the LV2 plugin), left in this folder for
+# `sudo apt install ./tonare_*.deb ./tonare-lv2_*.deb`.
+# Only the program, the plugin and their installed files, then CPack on them (CMake's own
+# `package` target would first build everything, the tests too in a folder that `make test` used).
 # The maintainer comes from DEBFULLNAME and DEBEMAIL or git; without one, it stops here.
 package: deps-run
 	@packaging/maintainer >/dev/null
 	@$(CONFIGURE) -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target kurvil tonare_desktop_files
-	@rm -f $(BUILD)/tonare_*.deb
+	@cmake --build $(BUILD) -j $(JOBS) --target kurvil tonare_desktop_files tonare_lv2
+	@rm -f $(BUILD)/tonare_*.deb $(BUILD)/tonare-lv2_*.deb
 	@cd $(BUILD) && cpack -G DEB
-	@cp $(BUILD)/tonare_*.deb .
+	@cp $(BUILD)/tonare_*.deb $(BUILD)/tonare-lv2_*.deb .
 
 clean:
 	rm -rf $(BUILD) $(ASAN)

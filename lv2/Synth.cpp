@@ -151,19 +151,21 @@ void Synth::Run(uint32_t frames) {
         const uint64_t size = sequence->atom.size;
         uint64_t at = sizeof(LV2_Atom_Sequence_Body);
         while (at + sizeof(LV2_Atom_Event) <= size) {
-            const auto* event = reinterpret_cast<const LV2_Atom_Event*>(body + at);
-            const uint64_t eventSize = event->body.size;
+            // Copied out: some hosts (Debian 12's jalv) place events off their 8-byte alignment.
+            LV2_Atom_Event event;
+            std::memcpy(&event, body + at, sizeof event);
+            const uint64_t eventSize = event.body.size;
             if (eventSize > size - at - sizeof(LV2_Atom_Event)) break;
-            if (event->body.type == uris_.MidiEvent && uris_.MidiEvent != 0) {
+            if (event.body.type == uris_.MidiEvent && uris_.MidiEvent != 0) {
                 // Late or early stamps play at the nearest frame of this block, in order.
-                const int64_t stamp = event->time.frames;
+                const int64_t stamp = event.time.frames;
                 const uint32_t frame = stamp <= static_cast<int64_t>(done)     ? done
                                        : stamp >= static_cast<int64_t>(frames) ? frames
                                                                                 : static_cast<uint32_t>(stamp);
                 Play(done, frame);
                 done = frame;
-                const auto* message = reinterpret_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&event->body));
-                if (const auto action = midi::DecodeMidiMessage(message, event->body.size)) Handle(*action);
+                const uint8_t* message = body + at + sizeof(LV2_Atom_Event);
+                if (const auto action = midi::DecodeMidiMessage(message, event.body.size)) Handle(*action);
             }
             at += (sizeof(LV2_Atom_Event) + eventSize + 7) & ~uint64_t{7};
         }

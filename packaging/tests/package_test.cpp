@@ -1,7 +1,8 @@
 // The desktop application as users get it: the files `cmake --install` puts in
 // place, validated by freedesktop's and AppStream's own tools, and the .deb
 // built from them: lintian-clean, the expected files with Debian's modes, a
-// hardened binary, and a program that starts under Xvfb and quits cleanly.
+// hardened binary, and a program that starts under Xvfb and quits cleanly; beside
+// it the plugin's package, which lilv finds once installed.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -18,6 +22,7 @@
 #include <QThread>
 #include <QXmlStreamReader>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -165,72 +170,111 @@ TEST_F(InstalledFiles, ScalableIconIsAnSvgDocument) {
     EXPECT_GE(shapes, 8);
 }
 
-// ---- The package.
+// ---- The packages: the program, and the plugin's bundle beside it.
+
+enum Deb { ProgramDeb, PluginDeb, DebCount };
+
+struct DebCase {
+    const char* package;
+    QStringList depends;      // libraries dpkg-shlibdeps must find, with versions
+    QStringList mustNotDepend;
+};
+
+// The plugin's DSP links no GUI library and no SDL: a host without a display loads it.
+const std::array<DebCase, DebCount> Debs = {{
+    {"tonare", {"libc6 (>=", "libqt6widgets6 (>=", "libsdl1.2debian (>="}, {}},
+    {"tonare-lv2", {"libc6 (>="}, {"libqt", "libsdl", "libx11", "libasound"}},
+}};
+
+// The folders of LV2 bundles that Debian's lilv searches without LV2_PATH.
+QStringList LilvDefaultFolders() {
+    return {"./usr/lib/" TONARE_MULTIARCH "/lv2", "./usr/lib/lv2"};
+}
 
 class Package : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         tmp_ = std::make_unique<QTemporaryDir>();
         const ToolRun arch = RunTool("dpkg", {"--print-architecture"});
-        deb_ = tmp_->filePath(QStringLiteral("tonare_%1_%2.deb").arg(TONARE_VERSION, arch.out.trimmed()));
         const ToolRun cpack = RunTool(TONARE_CPACK, {"--config", QStringLiteral(TONARE_BUILD_DIR "/CPackConfig.cmake"),
                                                  "-B", tmp_->path()}, PackagingEnvironment(), 300000);
         ASSERT_EQ(cpack.exitCode, 0) << cpack.out.toStdString() << cpack.err.toStdString();
-        ASSERT_TRUE(QFile::exists(deb_)) << deb_.toStdString() << " missing:\n" << cpack.out.toStdString();
-        const ToolRun unpack = RunTool("dpkg-deb", {"-x", deb_, Root()});
-        ASSERT_EQ(unpack.exitCode, 0) << unpack.err.toStdString();
+        for (int d = 0; d < DebCount; ++d) {
+            debs_[d] = tmp_->filePath(QStringLiteral("%1_%2_%3.deb").arg(Debs[d].package, TONARE_VERSION, arch.out.trimmed()));
+            ASSERT_TRUE(QFile::exists(debs_[d])) << debs_[d].toStdString() << " missing:\n" << cpack.out.toStdString();
+            const ToolRun unpack = RunTool("dpkg-deb", {"-x", debs_[d], Root()});
+            ASSERT_EQ(unpack.exitCode, 0) << unpack.err.toStdString();
+        }
     }
     static void TearDownTestSuite() { tmp_.reset(); }
 
     void SetUp() override {
-        if (!QFile::exists(deb_)) GTEST_SKIP() << "no package was built";
+        for (const QString& deb : debs_)
+            if (!QFile::exists(deb)) GTEST_SKIP() << "the packages were not built";
     }
 
+    // Both packages unpacked into one tree, as installed side by side.
     static QString Root() { return tmp_->filePath("root"); }
 
     static std::unique_ptr<QTemporaryDir> tmp_;
-    static QString deb_;
+    static std::array<QString, DebCount> debs_;
 };
 std::unique_ptr<QTemporaryDir> Package::tmp_;
-QString Package::deb_;
+std::array<QString, DebCount> Package::debs_;
 
 TEST_F(Package, LintianReportsNoErrorAndNoWarning) {
-    const ToolRun lintian = RunTool("lintian", {"--fail-on", "error,warning", deb_});
+    const ToolRun lintian = RunTool("lintian", QStringList{"--fail-on", "error,warning"} << debs_[ProgramDeb] << debs_[PluginDeb]);
     EXPECT_EQ(lintian.exitCode, 0) << lintian.out.toStdString();
     const QRegularExpression complaint("^[EW]: ", QRegularExpression::MultilineOption);
     EXPECT_FALSE(lintian.out.contains(complaint)) << lintian.out.toStdString();
 }
 
 TEST_F(Package, ControlNamesSectionAndComputedDependencies) {
-    const ToolRun control = RunTool("dpkg-deb", {"-f", deb_, "Package", "Version", "Section", "Depends", "Description"});
-    ASSERT_EQ(control.exitCode, 0);
-    EXPECT_TRUE(control.out.contains("Package: tonare\n"));
-    EXPECT_TRUE(control.out.contains(QStringLiteral("Version: %1\n").arg(TONARE_VERSION)));
-    EXPECT_TRUE(control.out.contains("Section: sound\n"));
-    // dpkg-shlibdeps found the libraries the program links, with versions.
-    for (const char* library : {"libc6 (>=", "libqt6widgets6 (>=", "libsdl1.2debian (>="})
-        EXPECT_TRUE(control.out.contains(library)) << library << " missing from\n" << control.out.toStdString();
-    // A synopsis line and an extended description below it.
-    const QString description = control.out.section("Description: ", 1);
-    EXPECT_GE(description.count('\n'), 4) << description.toStdString();
+    for (int d = 0; d < DebCount; ++d) {
+        SCOPED_TRACE(Debs[d].package);
+        const ToolRun control = RunTool("dpkg-deb", {"-f", debs_[d], "Package", "Version", "Section", "Depends", "Description"});
+        ASSERT_EQ(control.exitCode, 0);
+        EXPECT_TRUE(control.out.contains(QStringLiteral("Package: %1\n").arg(Debs[d].package)));
+        EXPECT_TRUE(control.out.contains(QStringLiteral("Version: %1\n").arg(TONARE_VERSION)));
+        EXPECT_TRUE(control.out.contains("Section: sound\n"));
+        // dpkg-shlibdeps found the libraries it links, with versions.
+        const QString depends = control.out.section("Depends: ", 1).section('\n', 0, 0);
+        for (const QString& library : Debs[d].depends)
+            EXPECT_TRUE(depends.contains(library)) << library.toStdString() << " missing from\n" << control.out.toStdString();
+        for (const QString& library : Debs[d].mustNotDepend)
+            EXPECT_FALSE(depends.contains(library)) << library.toStdString() << " in\n" << control.out.toStdString();
+        // A synopsis line of its own and an extended description below it.
+        const QString description = control.out.section("Description: ", 1);
+        EXPECT_GE(description.count('\n'), 4) << description.toStdString();
+    }
+    EXPECT_NE(RunTool("dpkg-deb", {"-f", debs_[ProgramDeb], "Description"}).out.section('\n', 0, 0),
+              RunTool("dpkg-deb", {"-f", debs_[PluginDeb], "Description"}).out.section('\n', 0, 0));
 }
 
-TEST_F(Package, HoldsExactlyTheApplicationFilesOwnedByRootWithDebianModes) {
-    const ToolRun listing = RunTool("dpkg-deb", {"-c", deb_});
-    ASSERT_EQ(listing.exitCode, 0);
+// Every file of a package, checked for owner and Debian's modes: directories and
+// executables 755, the rest (the plugin's shared object too) 644.
+QStringList PackageFiles(const QString& deb, const QString& executable) {
+    const ToolRun listing = RunTool("dpkg-deb", {"-c", deb});
+    EXPECT_EQ(listing.exitCode, 0);
     QStringList files;
     for (const QString& line : listing.out.split('\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
-        ASSERT_GE(fields.size(), 6) << line.toStdString();
+        EXPECT_GE(fields.size(), 6) << line.toStdString();
+        if (fields.size() < 6) continue;
         const QString mode = fields[0], owner = fields[1], path = fields.last();
         EXPECT_EQ(owner, "root/root") << line.toStdString();
         if (mode.startsWith('d')) {
             EXPECT_EQ(mode, "drwxr-xr-x") << line.toStdString();
             continue;
         }
-        EXPECT_EQ(mode, path == "./usr/bin/tonare" ? "-rwxr-xr-x" : "-rw-r--r--") << line.toStdString();
+        EXPECT_EQ(mode, path == executable ? "-rwxr-xr-x" : "-rw-r--r--") << line.toStdString();
         files.append(path);
     }
+    files.sort();
+    return files;
+}
+
+TEST_F(Package, HoldsExactlyTheApplicationFilesOwnedByRootWithDebianModes) {
     QStringList expected{
         "./usr/bin/tonare",
         "./usr/share/applications/" + AppId + ".desktop",
@@ -241,22 +285,90 @@ TEST_F(Package, HoldsExactlyTheApplicationFilesOwnedByRootWithDebianModes) {
         "./usr/share/doc/tonare/changelog.gz",
     };
     for (int size : IconSizes()) expected.append(QStringLiteral("./usr/share/icons/hicolor/%1x%1/apps/").arg(size) + AppId + ".png");
-    files.sort();
+    expected.sort();
+    EXPECT_EQ(PackageFiles(debs_[ProgramDeb], "./usr/bin/tonare"), expected);
+}
+
+// The bundle in a folder that lilv searches by default, and nothing else beside
+// the documentation.
+TEST_F(Package, PluginHoldsTheBundleWhereLilvLooksAndItsDocumentation) {
+    const QStringList files = PackageFiles(debs_[PluginDeb], {});
+    const qsizetype manifest = files.indexOf(QRegularExpression(".*/tonare\\.lv2/manifest\\.ttl"));
+    ASSERT_GE(manifest, 0) << files.join('\n').toStdString();
+    const QString bundle = files[manifest].section('/', 0, -2);
+    EXPECT_TRUE(LilvDefaultFolders().contains(bundle.section('/', 0, -2))) << bundle.toStdString();
+    QStringList expected{bundle + "/manifest.ttl", bundle + "/tonare.ttl", bundle + "/tonare.so",
+                         "./usr/share/doc/tonare-lv2/copyright", "./usr/share/doc/tonare-lv2/changelog.gz"};
     expected.sort();
     EXPECT_EQ(files, expected);
 }
 
-TEST_F(Package, ProgramIsHardened) {
+// The flags of every file compiled under `folder`, from the build's compile commands.
+QStringList CompileCommands(const QString& folder) {
+    QFile file(TONARE_BUILD_DIR "/compile_commands.json");
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList commands;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(file.readAll()).array())
+        if (entry["file"].toString().startsWith(folder)) commands << entry["command"].toString();
+    return commands;
+}
+
+// Position independence is the compiler's default on Debian; a shared object is
+// position independent by nature, which the tool reports as ignored.
+TEST_F(Package, ProgramAndPluginAreHardened) {
     // Control-flow protection is not among Debian 12's hardening flags. Debian 13's tool also
     // asks for arm64's branch protection (BTI, PAC), which no other architecture can have.
     QStringList options{"--nocfprotection"};
     const bool asksForBranchProtection = RunTool("hardening-check", {"--help"}).out.contains("--nobranchprotection");
     if (asksForBranchProtection && QSysInfo::currentCpuArchitecture() != "arm64") options << "--nobranchprotection";
-    const ToolRun check = RunTool("hardening-check", options << Root() + "/usr/bin/tonare");
-    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-    for (const char* feature : {"Position Independent Executable: yes", "Stack protected: yes",
-                                "Fortify Source functions: yes", "Read-only relocations: yes", "Immediate binding: yes"})
-        EXPECT_TRUE(check.out.contains(feature)) << feature << " missing from\n" << check.out.toStdString();
+    QString plugin;
+    for (const QString& folder : LilvDefaultFolders())
+        if (QFile::exists(Root() + folder.mid(1) + "/tonare.lv2/tonare.so")) plugin = Root() + folder.mid(1) + "/tonare.lv2/tonare.so";
+    ASSERT_FALSE(plugin.isEmpty());
+    // The tool sees _FORTIFY_SOURCE only in a call whose buffer the compiler could size:
+    // the plugin's one such function, memset, clears buffers of the host's size. Its
+    // sources' compile commands carry the flag instead.
+    const struct {
+        QString file;
+        QString positionIndependent;
+        bool fortifiedCallsSeen;
+    } binaries[] = {
+        {Root() + "/usr/bin/tonare", "Position Independent Executable: yes", true},
+        {plugin, "Position Independent Executable: no, regular shared library (ignored)", false},
+    };
+    for (const auto& binary : binaries) {
+        QStringList features{binary.positionIndependent, "Stack protected: yes", "Read-only relocations: yes",
+                             "Immediate binding: yes"};
+        QStringList checkOptions = options;
+        if (binary.fortifiedCallsSeen) features << "Fortify Source functions: yes";
+        else checkOptions << "--nofortify";
+        const ToolRun check = RunTool("hardening-check", checkOptions << binary.file);
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+        for (const QString& feature : features)
+            EXPECT_TRUE(check.out.contains(feature)) << feature.toStdString() << " missing from\n" << check.out.toStdString();
+    }
+    const QStringList pluginCommands = CompileCommands(TONARE_LV2_SOURCES);
+    EXPECT_FALSE(pluginCommands.isEmpty());
+    for (const QString& command : pluginCommands)
+        EXPECT_TRUE(command.contains("-D_FORTIFY_SOURCE=")) << command.toStdString();
+}
+
+// dpkg installs both packages and removes them again, inside a mount namespace whose
+// /usr, /var and /etc take every write into this test's folder: lilv's lister finds
+// the plugin where it looks without LV2_PATH while installed, and not after.
+TEST_F(Package, InstalledPackagesShowThePluginToLv2lsUntilRemoved) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("LV2_PATH");
+    env.insert("HOME", tmp_->path());
+    const ToolRun run = RunTool(TONARE_INSTALL_CHECK, {tmp_->filePath("overlay"), debs_[ProgramDeb], debs_[PluginDeb]}, env, 300000);
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QString installed = run.out.section("== installed\n", 1).section("== removed\n", 0, 0);
+    const QString removed = run.out.section("== removed\n", 1);
+    EXPECT_TRUE(installed.contains("tonare install ok installed")) << run.out.toStdString();
+    EXPECT_TRUE(installed.contains("tonare-lv2 install ok installed")) << run.out.toStdString();
+    EXPECT_TRUE(installed.split('\n').contains(TONARE_LV2_URI)) << run.out.toStdString();
+    EXPECT_FALSE(removed.contains(TONARE_LV2_URI)) << run.out.toStdString();
+    EXPECT_FALSE(removed.contains("install ok installed")) << run.out.toStdString();
 }
 
 // The menu entry starts the installed command with the installed icon, and the
@@ -274,13 +386,16 @@ TEST_F(Package, MenuEntryNamesTheInstalledProgramAndIcon) {
     EXPECT_TRUE(metainfo.readAll().contains("<launchable type=\"desktop-id\">" + AppId.toUtf8() + ".desktop</launchable>"));
 }
 
-// The package names no one but the maintainer it was built for.
+// Both packages name no one but the maintainer they were built for.
 TEST_F(Package, ControlAndChangelogNameTheMaintainerItWasBuiltFor) {
-    const ToolRun control = RunTool("dpkg-deb", {"-f", deb_, "Maintainer"});
-    EXPECT_EQ(control.out.trimmed(), TestMaintainer);
-    const ToolRun changelog = RunTool("zcat", {Root() + "/usr/share/doc/tonare/changelog.gz"});
-    ASSERT_EQ(changelog.exitCode, 0) << changelog.err.toStdString();
-    EXPECT_TRUE(changelog.out.contains("\n -- " + TestMaintainer + "  ")) << changelog.out.toStdString();
+    for (std::size_t d = 0; d < DebCount; ++d) {
+        SCOPED_TRACE(Debs[d].package);
+        const ToolRun control = RunTool("dpkg-deb", {"-f", debs_[d], "Maintainer"});
+        EXPECT_EQ(control.out.trimmed(), TestMaintainer);
+        const ToolRun changelog = RunTool("zcat", {Root() + "/usr/share/doc/" + QString::fromLatin1(Debs[d].package) + "/changelog.gz"});
+        ASSERT_EQ(changelog.exitCode, 0) << changelog.err.toStdString();
+        EXPECT_TRUE(changelog.out.contains("\n -- " + TestMaintainer + "  ")) << changelog.out.toStdString();
+    }
 }
 
 // Runs the unpacked program on a private X server. Its window carries the class

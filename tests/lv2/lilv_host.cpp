@@ -35,15 +35,17 @@ LV2_URID Host::MapCallback(LV2_URID_Map_Handle handle, const char* uri) {
     return static_cast<Host*>(handle)->Map(uri);
 }
 
-Instance::Instance(Host& host, double rate, uint32_t maxBlock)
-    : host_(host), controls_(tonare_lv2::ControlCount), sequence_(1 << 13), blockLeft_(maxBlock), blockRight_(maxBlock) {
+Instance::Instance(Host& host, double rate, uint32_t maxBlock, std::size_t sequenceOffset)
+    : host_(host), controls_(tonare_lv2::ControlCount), sequence_(1 << 13), sequenceOffset_(sequenceOffset),
+      blockLeft_(maxBlock), blockRight_(maxBlock) {
     instance_ = lilv_plugin_instantiate(host.Plugin(), rate, host.Features());
     if (instance_ == nullptr) return;
     for (unsigned control = 0; control < tonare_lv2::ControlCount; ++control) {
         controls_[control] = static_cast<float>(tonare_lv2::RangeOfControl(control).Default);
         lilv_instance_connect_port(instance_, tonare_lv2::FirstInstrumentPort + control, &controls_[control]);
     }
-    lilv_instance_connect_port(instance_, tonare_lv2::MidiInPort, sequence_.data());
+    lilv_instance_connect_port(instance_, tonare_lv2::MidiInPort,
+                               reinterpret_cast<uint8_t*>(sequence_.data()) + sequenceOffset_);
     lilv_instance_connect_port(instance_, tonare_lv2::OutLeftPort, blockLeft_.data());
     lilv_instance_connect_port(instance_, tonare_lv2::OutRightPort, blockRight_.data());
     lilv_instance_activate(instance_);
@@ -58,17 +60,18 @@ Instance::~Instance() {
 void Instance::Prepare(uint32_t frames, const std::vector<AtomEvent>& events) {
     if (frames > blockLeft_.size()) throw std::length_error("block longer than the instance's buffers");
     std::fill(sequence_.begin(), sequence_.end(), 0);
-    auto* bytes = reinterpret_cast<uint8_t*>(sequence_.data());
+    auto* bytes = reinterpret_cast<uint8_t*>(sequence_.data()) + sequenceOffset_;
     auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(bytes);
     sequence->atom.type = host_.Map(LV2_ATOM__Sequence);
     std::size_t at = sizeof(LV2_Atom_Sequence);
     for (const AtomEvent& event : events) {
         const std::size_t padded = (sizeof(LV2_Atom_Event) + event.Bytes.size() + 7) & ~std::size_t{7};
-        if (at + padded > sequence_.size() * sizeof(uint64_t)) throw std::length_error("too many events");
-        auto* header = reinterpret_cast<LV2_Atom_Event*>(bytes + at);
-        header->time.frames = event.Frame;
-        header->body.size = static_cast<uint32_t>(event.Bytes.size());
-        header->body.type = host_.Map(event.Type.empty() ? LV2_MIDI__MidiEvent : event.Type);
+        if (sequenceOffset_ + at + padded > sequence_.size() * sizeof(uint64_t)) throw std::length_error("too many events");
+        LV2_Atom_Event header{};
+        header.time.frames = event.Frame;
+        header.body.size = static_cast<uint32_t>(event.Bytes.size());
+        header.body.type = host_.Map(event.Type.empty() ? LV2_MIDI__MidiEvent : event.Type);
+        std::memcpy(bytes + at, &header, sizeof header);
         if (!event.Bytes.empty()) std::memcpy(bytes + at + sizeof(LV2_Atom_Event), event.Bytes.data(), event.Bytes.size());
         at += padded;
     }

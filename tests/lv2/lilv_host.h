@@ -49,10 +49,12 @@ private:
     const LV2_Feature* features_[2] = {&mapFeature_, nullptr};
 };
 
-// One instance with every port connected: controls at the plugin's defaults.
+// One instance with every port connected: controls at the plugin's defaults. The
+// atom sequence starts `sequenceOffset` bytes into its 8-byte aligned buffer, as
+// some hosts misplace it.
 class Instance {
 public:
-    Instance(Host& host, double rate, uint32_t maxBlock = 8192);
+    Instance(Host& host, double rate, uint32_t maxBlock = 8192, std::size_t sequenceOffset = 0);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -75,7 +77,8 @@ private:
     Host& host_;
     LilvInstance* instance_ = nullptr;
     std::vector<float> controls_;
-    std::vector<uint64_t> sequence_;   // 8-byte aligned atom sequence
+    std::vector<uint64_t> sequence_;   // 8-byte aligned buffer of the atom sequence
+    std::size_t sequenceOffset_;
     std::vector<float> blockLeft_, blockRight_;
     std::vector<float> left_, right_;
 };

@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ksynth.h"
@@ -298,12 +299,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Plays, testing::Values(
     BadControl("StepValueAboveRange", FilterStep1Value, 1000, 255)),
     [](const testing::TestParamInfo<PlayCase>& info) { return info.param.Name; });
 
-// The first note after instantiation is the offline render of the note, at each rate.
+// The first note after instantiation is the offline render of the note, at each rate,
+// also where the host puts the sequence 4 bytes off its 8-byte alignment (Debian 12's jalv).
 TEST(Plugin, FirstNoteIsTheOfflineRender) {
     lv2_host::Host host;
-    for (const uint32_t rate : {44100u, 48000u, 96000u}) {
-        SCOPED_TRACE(rate);
-        lv2_host::Instance instance(host, rate);
+    for (const auto& [rate, offset] : {std::pair{44100u, 0u}, {48000u, 0u}, {96000u, 0u}, {48000u, 4u}}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz, sequence at byte " << offset);
+        lv2_host::Instance instance(host, rate, 8192, offset);
         ASSERT_TRUE(instance.Loaded());
         instance.Run(1000);
         instance.Run(3000, {{17, NoteOn(69)}});

@@ -25,11 +25,11 @@ constexpr int StopMs = 5000;
 constexpr int PactlMs = 3000;
 constexpr qint64 LogTailBytes = 3000;
 
-// PipeWire's graph runs at the engine's rate, so nothing is resampled and the
-// sink's monitor hears exactly what the program rendered.
+// PipeWire's graph runs at the server's one rate (the engine's unless given), so
+// nothing is resampled and the sink's monitor hears exactly what was rendered.
 constexpr const char* PipeWireDropIn = R"(context.properties = {
-    default.clock.rate = 44100
-    default.clock.allowed-rates = [ 44100 ]
+    default.clock.rate = %1
+    default.clock.allowed-rates = [ %1 ]
 }
 context.objects = [
     { factory = adapter
@@ -38,7 +38,7 @@ context.objects = [
           node.name = "tonare"
           node.description = "TONARE test sink"
           media.class = "Audio/Sink"
-          audio.rate = 44100
+          audio.rate = %1
           audio.position = [ FL FR ]
           object.linger = true
           monitor.channel-volumes = true
@@ -58,12 +58,11 @@ constexpr const char* WirePlumberBluetoothDropIn = "bluez_monitor.enabled = fals
 
 constexpr const char* AsoundrcToPulse = "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
 
-bool WriteFile(const QString& path, const char* contents) {
+bool WriteFile(const QString& path, const QByteArray& contents) {
     if (!QDir().mkpath(QFileInfo(path).path())) return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const qint64 size = static_cast<qint64>(std::strlen(contents));
-    return file.write(contents, size) == size;
+    return file.write(contents) == contents.size();
 }
 
 bool MakePrivateFolder(const QString& path) {
@@ -104,7 +103,8 @@ const char* ServerName(ServerKind kind) {
     return "unknown";
 }
 
-SoundServer::SoundServer(ServerKind kind, const QString& folder) : kind_(kind), folder_(folder) {
+SoundServer::SoundServer(ServerKind kind, const QString& folder, uint32_t rate)
+    : kind_(kind), folder_(folder), rate_(rate) {
     if (kind_ == ServerKind::PulseAudio) {
         // Root may run the per-user daemon; it only warns. No D-Bus, no
         // real-time, no idle exit, and the null sink as its only sink.
@@ -113,8 +113,9 @@ SoundServer::SoundServer(ServerKind kind, const QString& folder) : kind_(kind), 
                              "--disallow-exit", "--log-target=stderr",
                              "--load=module-native-protocol-unix auth-anonymous=1 socket=" +
                                  Path("run/pulse/native"),
-                             QStringLiteral("--load=module-null-sink sink_name=%1 rate=44100 format=s16le channels=2")
-                                 .arg(SinkName)},
+                             QStringLiteral("--load=module-null-sink sink_name=%1 rate=%2 format=s16le channels=2")
+                                 .arg(SinkName)
+                                 .arg(rate_)},
                             nullptr});
     } else {
         // WirePlumber links the streams; pipewire-pulse serves the PulseAudio protocol.
@@ -171,7 +172,8 @@ bool SoundServer::WriteConfiguration() {
         return false;
     }
     if (kind_ != ServerKind::PipeWire) return true;
-    return WriteFile(Path("config/pipewire/pipewire.conf.d/50-tonare-null-sink.conf"), PipeWireDropIn) &&
+    return WriteFile(Path("config/pipewire/pipewire.conf.d/50-tonare-null-sink.conf"),
+                     QString::fromLatin1(PipeWireDropIn).arg(rate_).toLatin1()) &&
            WriteFile(Path("config/wireplumber/main.lua.d/60-tonare-headless.lua"), WirePlumberMainDropIn) &&
            WriteFile(Path("config/wireplumber/bluetooth.lua.d/60-tonare-headless.lua"), WirePlumberBluetoothDropIn);
 }

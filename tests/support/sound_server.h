@@ -1,6 +1,7 @@
 // A private sound server for tests that play through a real one: PulseAudio, or
 // PipeWire with WirePlumber and its PulseAudio service, headless, with a null
-// sink "tonare" at 44100 Hz, every file of it inside a given temporary folder.
+// sink "tonare" at 44100 Hz (or a rate of the test's), every file of it inside a
+// given temporary folder.
 // Clients reach it through the PulseAudio protocol, SDL's alsa driver through
 // ALSA's pulse plugin (WriteAsoundrc).
 //
@@ -21,6 +22,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,10 +40,12 @@ class SoundServer {
 public:
     static constexpr const char* SinkName = "tonare";
     static constexpr const char* MonitorName = "tonare.monitor";
+    static constexpr uint32_t ProgramRate = 44100;
 
     // `folder` must exist and stay until the server is destroyed; the server's
     // runtime, configuration, state and logs go below it, and clients get it as HOME.
-    SoundServer(ServerKind kind, const QString& folder);
+    // The server and its sink run at `rate` alone (PipeWire's JACK clients too).
+    SoundServer(ServerKind kind, const QString& folder, uint32_t rate = ProgramRate);
     ~SoundServer();   // thaws and kills every process of the server
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
@@ -61,6 +65,7 @@ public:
     void Thaw();
 
     ServerKind Kind() const { return kind_; }
+    uint32_t Rate() const { return rate_; }
     // "unix:<socket>" of the PulseAudio protocol.
     QString PulseServer() const;
     // The end of each process's output and the reason of a failed Start.
@@ -89,6 +94,7 @@ private:
 
     ServerKind kind_;
     QString folder_;
+    uint32_t rate_;
     std::vector<Daemon> daemons_;   // in start order
     QString failure_;
 };
