@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "engine/ksynth.h"
+#include "ui/InstrumentEditor.h"
 #include "ui/ukurvil.h"
 #include "ui/widgets.h"
 
@@ -25,7 +26,7 @@ void BM_KeyPressToNoteStart(benchmark::State& state) {
     ksynth::ResetEngine();
     Form1 = new TForm1;
     Form1->show();
-    QWidget* focus = Form1->CurveBars[0];
+    QWidget* focus = Form1->Editor()->CurveBars[0];
     ulong timestamp = 1;
     for (auto _ : state) {
         // A fresh press each time: a release between, with its own timestamp.

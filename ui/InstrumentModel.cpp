@@ -1,5 +1,7 @@
-// The instrument model: writes the store and the engine, then tells the window.
+// The instrument model: writes the store and the live synth, then tells the editor.
 #include "ui/InstrumentModel.h"
+
+#include "live/LiveSynth.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ InstrumentChange Of(InstrumentChange::Part what, int oscillator = 0) {
 
 }  // namespace
 
-InstrumentModel::InstrumentModel(ParameterStore& store, QObject* parent) : QObject(parent), store_(store) {}
+InstrumentModel::InstrumentModel(LiveSynth& live, QObject* parent) : QObject(parent), live_(live) {}
 
 Instrument InstrumentModel::Value() const {
     return {store_.OscillatorCurves, store_.Envelopes, detune_};
@@ -48,7 +50,7 @@ uint8_t InstrumentModel::EnvelopeByte(int envelope, int byte) const {
 
 void InstrumentModel::SetCurvePoint(int oscillator, int row, int point, uint8_t value) {
     Row(store_.OscillatorCurves[Index(oscillator)], row)[Index(point)] = value;
-    ksynth::Voices[store_.VoiceIndex].Curve(oscillator, row)[Index(point)] = value;
+    live_.SetCurvePoint(store_.VoiceIndex, oscillator, row, point, value);
     InstrumentChange change = Of(InstrumentChange::CurvePoint, oscillator);
     change.Row = row;
     change.Point = point;
@@ -86,13 +88,14 @@ void InstrumentModel::WriteOscillator(int oscillator, const OscillatorShape& sha
     store_.OscillatorCurves[Index(oscillator)] = shape;
     // Point by point, as the bars write them: the renderer may read between the bytes.
     for (int row : {ksynth::Waveform, ksynth::Strength}) {
-        ksynth::ShapeCurve& curve = ksynth::Voices[store_.VoiceIndex].Curve(oscillator, row);
-        for (int point = 0; point < ksynth::CurvePointCount; ++point) curve[Index(point)] = Row(shape, row)[Index(point)];
+        for (int point = 0; point < ksynth::CurvePointCount; ++point) {
+            live_.SetCurvePoint(store_.VoiceIndex, oscillator, row, point, Row(shape, row)[Index(point)]);
+        }
     }
 }
 
 void InstrumentModel::WriteDetune(int8_t value) {
     detune_ = value;
     // Always voice 0, whichever voice the curve bars write.
-    ksynth::Voices[0].Osc2Detune = value;
+    live_.SetOsc2Detune(value);
 }

@@ -1,10 +1,11 @@
 // The instrument the window edits, and the one way to change it: every curve
 // point, envelope byte and the OSC2 detune is set here, which writes the
-// window's store and the engine and then says once what changed.
+// editor's store and the live synth and then says once what changed.
 //
-// Threading. Window thread only. Curve points and the detune go into voice 0
-// as single atomic bytes, which the audio callback may read beside it at any
-// time; envelopes stay in the store until the next key press loads them.
+// Threading. Window thread only. Curve points and the detune go into the live
+// synth's voice as single atomic bytes, which the audio callback may read
+// beside it at any time; envelopes stay in the store until the next key press
+// loads them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 
 #include "instrument/Instrument.h"
 #include "ui/ParameterStore.h"
+
+class LiveSynth;
 
 // What one change of the model touched, so that a view redraws only what it shows.
 struct InstrumentChange {
@@ -33,9 +36,14 @@ public:
     static constexpr int RepeatByte = InvertByte + 1;
     static constexpr int EnvelopeByteCount = static_cast<int>(ksynth::EnvelopeFields.size());
 
-    // Works on the window's store: its curves and envelopes are the instrument's,
-    // and curve points go to the engine voice the store names.
-    InstrumentModel(ParameterStore& store, QObject* parent);
+    // Holds the editor's store: its curves and envelopes are the instrument's,
+    // and curve points go to the live synth's voice the store names.
+    InstrumentModel(LiveSynth& live, QObject* parent);
+
+    // The store, also for the editor's selections (tabs, note, octave); its
+    // curves and envelopes are written through the setters below only.
+    ParameterStore& Store() { return store_; }
+    const ParameterStore& Store() const { return store_; }
 
     Instrument Value() const;
     const OscillatorShape& Oscillator(int oscillator) const;
@@ -46,8 +54,8 @@ public:
 
     // Each setter writes its values and emits Changed once, also when a value
     // stays the same: a repeated position still rewrites the engine's byte.
-    // Curve points go into the store and at once into the engine; envelope bytes
-    // into the store only; the detune into voice 0.
+    // Curve points go into the store and at once into the live synth; envelope
+    // bytes into the store only; the detune into the live synth's voice 0.
     void SetCurvePoint(int oscillator, int row, int point, uint8_t value);
     void SetEnvelopeByte(int envelope, int byte, uint8_t value);
     void SetOsc2Detune(int8_t value);
@@ -61,6 +69,7 @@ private:
     void WriteOscillator(int oscillator, const OscillatorShape& shape);
     void WriteDetune(int8_t value);
 
-    ParameterStore& store_;
+    LiveSynth& live_;
+    ParameterStore store_{};
     int8_t detune_ = 0;
 };

@@ -4,9 +4,11 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include "ui/EditorControls.h"
 #include "ui/InstrumentModel.h"
-#include "ui/ukurvil.h"
+#include "ui/preview.h"
 #include "ui/widgets.h"
+#include "ui/window_look.h"
 
 namespace {
 
@@ -17,17 +19,18 @@ void ShowPosition(ScrollBar* bar, int value) {
 
 }  // namespace
 
-InstrumentView::InstrumentView(TForm1* form, InstrumentModel* model) : QObject(form), form_(form), model_(model) {
+InstrumentView::InstrumentView(const EditorControls& controls, InstrumentModel* model, QObject* parent)
+    : QObject(parent), controls_(controls), model_(model) {
     connect(model, &InstrumentModel::Changed, this, &InstrumentView::Show);
 }
 
 void InstrumentView::Show(const InstrumentChange& change) {
-    const ParameterStore& store = form_->Store;
+    const ParameterStore& store = model_->Store();
     switch (change.What) {
     case InstrumentChange::CurvePoint:
         if (change.OscillatorIndex != store.OscillatorTab) return;
         ShowCurveBar(change.Row * ksynth::CurvePointCount + change.Point);
-        form_->DrawPreview();
+        DrawPreview();
         return;
     case InstrumentChange::Oscillator:
         if (change.OscillatorIndex == store.OscillatorTab) ShowOscillatorPage();
@@ -48,36 +51,49 @@ void InstrumentView::Show(const InstrumentChange& change) {
 
 void InstrumentView::ShowOscillatorPage() {
     for (int bar = 0; bar < layout::CurveBarCount; ++bar) ShowCurveBar(bar);
-    form_->DrawPreview();
+    DrawPreview();
 }
 
 void InstrumentView::ShowEnvelopePage() {
     for (int byte = 0; byte < InstrumentModel::EnvelopeByteCount; ++byte) ShowEnvelopeByte(byte);
 }
 
+void InstrumentView::DrawPreview() {
+    Image* image = controls_.Image1;
+    // The bitmap is made once, at the image's size, and kept.
+    if (image->Picture.isNull()) image->Picture = QImage(image->size(), QImage::Format_RGB32);
+    const ParameterStore& store = model_->Store();
+    PaintPreview(image->Picture, store.OscillatorCurves[store.OscillatorTab], look::ClientSize);
+    image->update();
+}
+
+QString InstrumentView::FormatValue(int value) {
+    return QString("%1").arg(value, 4);
+}
+
 void InstrumentView::ShowCurveBar(int bar) {
-    const uint8_t value = model_->CurvePoint(form_->Store.OscillatorTab, bar / ksynth::CurvePointCount,
+    const uint8_t value = model_->CurvePoint(model_->Store().OscillatorTab, bar / ksynth::CurvePointCount,
                                              bar % ksynth::CurvePointCount);
     const auto k = static_cast<std::size_t>(bar);
-    ShowPosition(form_->CurveBars[k], value);
-    form_->CurveLabels[k]->setText(TForm1::FormatValue(value));
+    ShowPosition(controls_.CurveBars[k], value);
+    controls_.CurveLabels[k]->setText(FormatValue(value));
 }
 
 void InstrumentView::ShowEnvelopeByte(int byte) {
-    const uint8_t value = model_->EnvelopeByte(form_->Store.EnvelopeTab, byte);
+    const uint8_t value = model_->EnvelopeByte(model_->Store().EnvelopeTab, byte);
     if (byte == InstrumentModel::InvertByte) {
-        form_->CheckBox1->setChecked(value != 0);
+        controls_.InvertBox->setChecked(value != 0);
     } else if (byte == InstrumentModel::RepeatByte) {
-        form_->CheckBox2->setChecked(value != 0);
+        controls_.RepeatBox->setChecked(value != 0);
     } else {
         const auto k = static_cast<std::size_t>(byte);
-        ShowPosition(form_->EnvelopeBars[k], value);
-        form_->EnvelopeLabels[k]->setText(TForm1::FormatValue(value));
+        ShowPosition(controls_.EnvelopeBars[k], value);
+        controls_.EnvelopeLabels[k]->setText(FormatValue(value));
     }
 }
 
 void InstrumentView::ShowDetune() {
     // The label shows the sign: " -16".
-    ShowPosition(form_->ScrollBarO2DT, model_->Osc2Detune());
-    form_->LabelO2DT->setText(TForm1::FormatValue(model_->Osc2Detune()));
+    ShowPosition(controls_.ScrollBarO2DT, model_->Osc2Detune());
+    controls_.LabelO2DT->setText(FormatValue(model_->Osc2Detune()));
 }

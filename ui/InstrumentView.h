@@ -7,20 +7,27 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class InstrumentModel;
-class TForm1;
+struct EditorControls;
 struct InstrumentChange;
 
 class InstrumentView : public QObject {
     Q_OBJECT
 public:
-    InstrumentView(TForm1* form, InstrumentModel* model);
+    // Shows the model on the page's controls, for the tabs the model's store selects.
+    InstrumentView(const EditorControls& controls, InstrumentModel* model, QObject* parent);
 
     // The selected oscillator on the curve bars and labels, then the preview.
     void ShowOscillatorPage();
     // The selected envelope on the envelope bars, labels and the two boxes.
     void ShowEnvelopePage();
+    // Repaints Image1 from the selected oscillator's curves.
+    void DrawPreview();
+
+    // The value labels' text: the number right-aligned in 4 characters.
+    static QString FormatValue(int value);
 
 private:
     void Show(const InstrumentChange& change);
@@ -28,6 +35,6 @@ private:
     void ShowEnvelopeByte(int byte);
     void ShowDetune();
 
-    TForm1* form_;
+    const EditorControls& controls_;
     InstrumentModel* model_;
 };

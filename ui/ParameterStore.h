@@ -1,5 +1,5 @@
-// The window's own copy of the instrument and of the editor's selections. Its
-// curves and envelopes are written through the InstrumentModel only.
+// The editor's copy of the instrument and its selections, held by the
+// InstrumentModel. Its curves and envelopes are written through the model only.
 #pragma once
 
 #include <array>

@@ -1,4 +1,6 @@
 // The "About" page: the logo and the centred list of what this build still lacks.
+#include "ui/about_layout.h"
+
 #include <array>
 
 #include <QPalette>
@@ -9,10 +11,9 @@
 #include <QTextEdit>
 #include <QTextOption>
 
-#include "ui/layout.h"
 #include "ui/logo.h"
-#include "ui/ukurvil.h"
 #include "ui/widgets.h"
+#include "ui/window_look.h"
 
 namespace {
 
@@ -37,17 +38,17 @@ constexpr std::array<const char*, 13> AboutLines = {
 
 }  // namespace
 
-void layout::BuildAboutPage(TForm1& form) {
-    QWidget* page = form.TAbout;
-    form.Image2 = new Image(page);
-    form.Image2->setObjectName("Image2");
-    form.Image2->setGeometry(74, 48, 513, 161);
-    form.Image2->Picture = LogoImage();
+layout::AboutPage layout::BuildAboutPage(QWidget* page) {
+    AboutPage about{};
+    about.Logo = new Image(page);
+    about.Logo->setObjectName("Image2");
+    about.Logo->setGeometry(74, 48, 513, 161);
+    about.Logo->Picture = LogoImage();
 
-    QTextEdit* memo = form.Memo1 = new QTextEdit(page);
+    QTextEdit* memo = about.Text = new QTextEdit(page);
     memo->setObjectName("Memo1");
     memo->setGeometry(0, 288, page->width(), 238);
-    memo->setFont(PixelFont("Courier New", 16, true));
+    memo->setFont(look::PixelFont("Courier New", 16, true));
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -72,5 +73,6 @@ void layout::BuildAboutPage(TForm1& form) {
     QTextCursor all(memo->document());
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(lineSpacing);
+    return about;
 }
 

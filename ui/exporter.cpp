@@ -1,5 +1,5 @@
 // Export of the note from the window: the action, the save dialog's proposal,
-// the render under the audio lock, and the messages.
+// the render beside the live synth, and the messages.
 #include "ui/exporter.h"
 
 #include <algorithm>
@@ -15,8 +15,8 @@
 #include <QStandardPaths>
 
 #include "instrument/InstrumentText.h"
+#include "live/LiveSynth.h"
 #include "ui/InstrumentModel.h"
-#include "ui/ukurvil.h"
 
 namespace {
 
@@ -27,12 +27,6 @@ const QString FlacFilter = QStringLiteral("FLAC audio (*.flac)");
 // Before the first note: ButtonA0, semitone 9 at octave offset 1.
 constexpr uint8_t FirstNoteSemitone = 9;
 constexpr uint8_t FirstNoteOffset = 1;
-
-uint8_t SemitoneOf(uint8_t noteValue) {
-    const auto found = std::find(ksynth::NoteTable.begin(), ksynth::NoteTable.end(), noteValue);
-    return static_cast<uint8_t>(found == ksynth::NoteTable.end() ? FirstNoteSemitone
-                                                                 : found - ksynth::NoteTable.begin());
-}
 
 QString AskWithQtDialog(QWidget* parent, const QString& caption, const QString& proposed, const QString& filters,
                         QString* selected) {
@@ -45,31 +39,27 @@ void ShowWarning(QWidget* parent, const QString& caption, const QString& text) {
 
 }  // namespace
 
-Exporter::Exporter(TForm1* form)
-    : QObject(form), form_(form), fileDialog_(AskWithQtDialog), messageBox_(ShowWarning) {
-    action_ = new QAction(QStringLiteral("Export note…"), form);
+Exporter::Exporter(InstrumentModel* model, const LiveSynth& live, QWidget* window, QMenu* menu)
+    : QObject(window), model_(model), live_(live), window_(window), fileDialog_(AskWithQtDialog),
+      messageBox_(ShowWarning) {
+    action_ = new QAction(QStringLiteral("Export note…"), window);
     action_->setObjectName("ActionExportNote");
     action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     action_->setShortcutContext(Qt::WindowShortcut);
     // The page's menu is a context menu: some styles hide shortcuts there unless told.
     action_->setShortcutVisibleInContextMenu(true);
-    form->addAction(action_);
-    form->EditorMenu()->addAction(action_);
+    window->addAction(action_);
+    menu->addAction(action_);
     connect(action_, &QAction::triggered, this, [this] { ExportNote(); });
 }
 
-void Exporter::NotePlayed(uint8_t noteValue, uint8_t octaveIndex) {
-    played_ = true;
-    lastNote_ = {SemitoneOf(noteValue), octaveIndex};
-}
-
 soundexport::NoteChoice Exporter::NoteToExport() const {
-    if (played_) return lastNote_;
-    return {FirstNoteSemitone, static_cast<uint8_t>(form_->Store.Octave + FirstNoteOffset)};
+    if (const std::optional<LiveSynth::Note> last = live_.LastNote()) return {last->Semitone, last->OctaveIndex};
+    return {FirstNoteSemitone, static_cast<uint8_t>(model_->Store().Octave + FirstNoteOffset)};
 }
 
 ksynth::NoteInstrument Exporter::CurrentInstrument() const {
-    return NoteInstrumentOf(form_->Model->Value());
+    return NoteInstrumentOf(model_->Value());
 }
 
 QString Exporter::ProposedPath() const {
@@ -83,16 +73,16 @@ QString Exporter::ProposedPath() const {
 void Exporter::ExportNote() {
     // Rendered at once: what sounds at Ctrl+E is exported, whatever plays while the dialog is open.
     const soundexport::NoteChoice note = NoteToExport();
-    const std::string instrumentLine = InstrumentToText(form_->Model->Value());
+    const std::string instrumentLine = InstrumentToText(model_->Value());
     const std::vector<int16_t> samples = soundexport::RenderNote(CurrentInstrument(), note);
     if (soundexport::IsSilent(samples)) {
-        messageBox_(form_, Caption, QStringLiteral("The note is silent: its volume is 0 from the start. "
+        messageBox_(window_, Caption, QStringLiteral("The note is silent: its volume is 0 from the start. "
                                                    "No file was written."));
         return;
     }
 
     QString filter = WavFilter;
-    QString path = fileDialog_(form_, Caption, ProposedPath(), WavFilter + ";;" + FlacFilter, &filter);
+    QString path = fileDialog_(window_, Caption, ProposedPath(), WavFilter + ";;" + FlacFilter, &filter);
     if (path.isEmpty()) return;
     const soundexport::FileFormat chosen =
         filter == FlacFilter ? soundexport::FileFormat::Flac : soundexport::FileFormat::Wav;
@@ -105,7 +95,7 @@ void Exporter::ExportNote() {
     const soundexport::ExportResult result =
         soundexport::WriteNote(samples, note, instrumentLine, QFile::encodeName(path).toStdString(), format);
     if (result.Outcome == soundexport::ExportOutcome::WriteFailed) {
-        messageBox_(form_, Caption,
+        messageBox_(window_, Caption,
                     QStringLiteral("Could not write “%1”: %2.")
                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(result.Reason.c_str())));
     }

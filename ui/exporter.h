@@ -2,8 +2,8 @@
 // open the save dialog proposing tonare-<note><octave index>.wav; the last note
 // played (or ButtonA0 at the selected octave before any) is rendered and written.
 //
-// Threading. Window thread only. The render runs beside the audio device in
-// short runs under its lock (see export/note_export.h).
+// Threading. Window thread only. The render runs beside the live synth in
+// short runs under its guard (see export/note_export.h).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,11 @@
 #include "engine/offline.h"
 #include "export/note_export.h"
 
+class InstrumentModel;
+class LiveSynth;
 class QAction;
+class QMenu;
 class QWidget;
-class TForm1;
 
 class Exporter : public QObject {
     Q_OBJECT
@@ -28,16 +30,14 @@ public:
     // A message to the user: parent, caption, text.
     using MessageBox = std::function<void(QWidget*, const QString&, const QString&)>;
 
-    // Adds the action to the window (its shortcut works from any focus there) and
-    // to the editor page's menu.
-    explicit Exporter(TForm1* form);
+    // Exports the model's instrument and the live synth's last note. Adds the
+    // action to `window` (its shortcut works from any focus there) and to the
+    // editor page's menu.
+    Exporter(InstrumentModel* model, const LiveSynth& live, QWidget* window, QMenu* menu);
 
     // Tests put their own dialog and message box in place of the real ones.
     void SetFileDialog(FileDialog dialog) { fileDialog_ = std::move(dialog); }
     void SetMessageBox(MessageBox box) { messageBox_ = std::move(box); }
-
-    // Called by every note start: a note byte (NoteTable entry) and its octave index.
-    void NotePlayed(uint8_t noteValue, uint8_t octaveIndex);
 
     soundexport::NoteChoice NoteToExport() const;
     ksynth::NoteInstrument CurrentInstrument() const;
@@ -51,11 +51,11 @@ public:
     QAction* Action() const { return action_; }
 
 private:
-    TForm1* form_;
+    InstrumentModel* model_;
+    const LiveSynth& live_;
+    QWidget* window_;
     QAction* action_;
     FileDialog fileDialog_;
     MessageBox messageBox_;
-    bool played_ = false;
-    soundexport::NoteChoice lastNote_{};
     QString lastFolder_;   // for this run only
 };

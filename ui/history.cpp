@@ -1,40 +1,37 @@
 // The editor's undo steps: one QUndoCommand per kind of edit, each setting its
-// value on the instrument model.
+// value on the instrument model, also when it is first pushed.
 #include "ui/history.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QList>
 #include <QMenu>
+#include <QWidget>
 
 #include "ui/InstrumentModel.h"
-#include "ui/ukurvil.h"
 
 namespace {
 
-// A step sets its value before or after on the model. Most are pushed after
-// their edit has happened, so the push's redo does nothing.
+// A step sets its value after on redo (the push's redo makes the edit) and its
+// value before on undo.
 class Step : public QUndoCommand {
 public:
-    Step(TForm1* form, const QString& name, bool done) : form_(form), done_(done) { setText(name); }
+    Step(History* history, InstrumentModel* model, const QString& name) : history_(history), model_(model) {
+        setText(name);
+    }
 
     void undo() override { Apply(false); }
-    void redo() override {
-        if (done_) {
-            done_ = false;
-            return;
-        }
-        Apply(true);
-    }
+    void redo() override { Apply(true); }
 
 protected:
     virtual void Apply(bool after) = 0;
 
-    InstrumentModel& Model() const { return *form_->Model; }
-    TForm1* form_;
+    InstrumentModel& Model() const { return *model_; }
+    History& Steps() const { return *history_; }
 
 private:
-    bool done_;
+    History* history_;
+    InstrumentModel* model_;
 };
 
 // One bar's value on one tab, over one user action: the events of one mouse
@@ -42,8 +39,9 @@ private:
 template <typename Value, History::Kind StepKind>
 class BarStep : public Step {
 public:
-    BarStep(TForm1* form, const QString& name, int tab, int bar, Value before, Value after, int gesture)
-        : Step(form, name, true), tab_(tab), bar_(bar), before_(before), after_(after), gesture_(gesture) {}
+    BarStep(History* history, InstrumentModel* model, const QString& name, int tab, int bar, Value before, Value after,
+            int gesture)
+        : Step(history, model, name), tab_(tab), bar_(bar), before_(before), after_(after), gesture_(gesture) {}
 
     int id() const override { return StepKind; }
 
@@ -75,7 +73,7 @@ private:
     void Apply(bool after) override {
         Model().SetCurvePoint(tab_, bar_ / ksynth::CurvePointCount, bar_ % ksynth::CurvePointCount,
                               ValueAfter(after));
-        form_->SelectOscillatorTab(tab_);
+        emit Steps().OscillatorStepped(tab_);
     }
 };
 
@@ -87,7 +85,7 @@ public:
 private:
     void Apply(bool after) override {
         Model().SetEnvelopeByte(tab_, bar_, ValueAfter(after));
-        form_->SelectEnvelopeTab(tab_);
+        emit Steps().EnvelopeStepped(tab_);
     }
 };
 
@@ -103,15 +101,16 @@ private:
 // All 18 points of one oscillator, as "New" set them.
 class NewStep : public Step {
 public:
-    NewStep(TForm1* form, int oscillator, const OscillatorShape& before, const OscillatorShape& after)
-        : Step(form, "New", true), oscillator_(oscillator), before_(before), after_(after) {}
+    NewStep(History* history, InstrumentModel* model, int oscillator, const OscillatorShape& before,
+            const OscillatorShape& after)
+        : Step(history, model, "New"), oscillator_(oscillator), before_(before), after_(after) {}
 
     int id() const override { return History::NewCurves; }
 
 private:
     void Apply(bool after) override {
         Model().SetOscillator(oscillator_, after ? after_ : before_);
-        form_->SelectOscillatorTab(oscillator_);
+        emit Steps().OscillatorStepped(oscillator_);
     }
 
     const int oscillator_;
@@ -119,11 +118,12 @@ private:
     const OscillatorShape after_;
 };
 
-// A whole instrument, set by the step itself when it is pushed; the tabs stay.
+// A whole instrument; the tabs stay.
 class InstrumentStep : public Step {
 public:
-    InstrumentStep(TForm1* form, const QString& name, const Instrument& before, const Instrument& after)
-        : Step(form, name, false), before_(before), after_(after) {}
+    InstrumentStep(History* history, InstrumentModel* model, const QString& name, const Instrument& before,
+                   const Instrument& after)
+        : Step(history, model, name), before_(before), after_(after) {}
 
     int id() const override { return History::WholeInstrument; }
 
@@ -153,7 +153,7 @@ QString EnvelopeByteName(int byte) {
 
 }  // namespace
 
-History::History(TForm1* form) : QObject(form), form_(form) {
+History::History(InstrumentModel* model, QWidget* window) : QObject(window), model_(model) {
     stack_.setUndoLimit(StepLimit);
     undo_ = stack_.createUndoAction(this);
     redo_ = stack_.createRedoAction(this);
@@ -169,38 +169,59 @@ History::History(TForm1* form) : QObject(form), form_(form) {
     }
     redo_->setShortcuts(redoKeys);
     for (QAction* action : {undo_, redo_}) {
-        // The page's menu is a context menu: some styles hide shortcuts there unless told.
+        // A context menu: some styles hide shortcuts there unless told.
         action->setShortcutVisibleInContextMenu(true);
-        // On the window, the keys work wherever the focus is in it.
-        form->addAction(action);
-        form->EditorMenu()->addAction(action);
+        window->addAction(action);
     }
+}
+
+void History::AddTo(QMenu* menu) {
+    menu->addAction(undo_);
+    menu->addAction(redo_);
     // Between the history and whatever the other features add below it.
-    form->EditorMenu()->addSeparator();
+    menu->addSeparator();
 }
 
-void History::CurvePointEdited(int oscillator, int bar, uint8_t before, uint8_t after, int gesture) {
-    if (before == after) return;
-    stack_.push(new CurvePointStep(form_, CurvePointName(oscillator, bar), oscillator, bar, before, after, gesture));
+void History::EditCurvePoint(int oscillator, int bar, uint8_t after, int gesture) {
+    const int row = bar / ksynth::CurvePointCount;
+    const int point = bar % ksynth::CurvePointCount;
+    const uint8_t before = model_->CurvePoint(oscillator, row, point);
+    if (before == after) {
+        model_->SetCurvePoint(oscillator, row, point, after);
+        return;
+    }
+    stack_.push(new CurvePointStep(this, model_, CurvePointName(oscillator, bar), oscillator, bar, before, after, gesture));
 }
 
-void History::EnvelopeByteEdited(int envelope, int byte, uint8_t before, uint8_t after, int gesture) {
-    if (before == after) return;
-    stack_.push(new EnvelopeByteStep(form_, EnvelopeByteName(byte), envelope, byte, before, after, gesture));
+void History::EditEnvelopeByte(int envelope, int byte, uint8_t after, int gesture) {
+    const uint8_t before = model_->EnvelopeByte(envelope, byte);
+    if (before == after) {
+        model_->SetEnvelopeByte(envelope, byte, after);
+        return;
+    }
+    stack_.push(new EnvelopeByteStep(this, model_, EnvelopeByteName(byte), envelope, byte, before, after, gesture));
 }
 
-void History::DetuneEdited(int8_t before, int8_t after, int gesture) {
-    if (before == after) return;
-    stack_.push(new DetuneStep(form_, "OSC2 Detune", 0, 0, before, after, gesture));
+void History::EditDetune(int8_t after, int gesture) {
+    const int8_t before = model_->Osc2Detune();
+    if (before == after) {
+        model_->SetOsc2Detune(after);
+        return;
+    }
+    stack_.push(new DetuneStep(this, model_, "OSC2 Detune", 0, 0, before, after, gesture));
 }
 
-void History::NewEdited(int oscillator, const OscillatorShape& before, const OscillatorShape& after) {
-    if (before == after) return;
-    stack_.push(new NewStep(form_, oscillator, before, after));
+void History::EditOscillator(int oscillator, const OscillatorShape& after) {
+    const OscillatorShape before = model_->Oscillator(oscillator);
+    if (before == after) {
+        model_->SetOscillator(oscillator, after);
+        return;
+    }
+    stack_.push(new NewStep(this, model_, oscillator, before, after));
 }
 
 void History::ReplaceInstrument(const Instrument& after, const QString& stepName) {
-    const Instrument before = form_->Model->Value();
+    const Instrument before = model_->Value();
     if (before == after) return;
-    stack_.push(new InstrumentStep(form_, stepName, before, after));
+    stack_.push(new InstrumentStep(this, model_, stepName, before, after));
 }

@@ -1,13 +1,13 @@
 // The piano keys of the "Instrument Editor" page: their names, Tags, places,
 // tooltips and accessible names.
+#include "ui/keyboard_layout.h"
+
 #include <array>
 
 #include <QString>
 
 #include "ui/keymap.h"
-#include "ui/layout.h"
 #include "ui/pianokey.h"
-#include "ui/ukurvil.h"
 
 using namespace layout;
 
@@ -38,7 +38,7 @@ constexpr int KeyLeft(int offset, int semitone) {
 
 }  // namespace
 
-void layout::BuildKeyboard(TForm1& form) {
+void layout::BuildKeyboard(QWidget& page, std::array<PianoKey*, KeyCount>& keys) {
     // White keys first, so that every black key lies on top of its two white neighbours.
     for (const bool black : {false, true}) {
         for (int offset = 0; offset < OctaveOffsets; ++offset) {
@@ -46,16 +46,16 @@ void layout::BuildKeyboard(TForm1& form) {
                 if (IsBlackKey(semitone) != black) continue;
                 const auto s = static_cast<std::size_t>(semitone);
                 const auto o = static_cast<std::size_t>(offset);
-                auto* key = new PianoKey(TagsPerOffset * offset + semitone, form.TInst);
+                auto* key = new PianoKey(TagsPerOffset * offset + semitone, &page);
                 key->setObjectName(QString("Button") + KeyNoteNames[s] + OffsetNames[o]);
                 key->setGeometry(KeyLeft(offset, semitone), KeyboardTop, black ? BlackKeyWidth : WhiteKeyWidth,
                                  black ? BlackKeyHeight : WhiteKeyHeight);
                 key->setFocusPolicy(Qt::NoFocus);
                 const QString spoken = QString("%1, %2 octave").arg(ksynth::SemitoneNames[s], SpokenOffsetNames[o]);
-                const QString keys = keymap::KeyNames(key->Tag);
+                const QString keyNames = keymap::KeyNames(key->Tag);
                 key->setAccessibleName(spoken);
-                key->setToolTip(keys.isEmpty() ? spoken : QString("%1 (key %2)").arg(spoken, keys));
-                form.Keys[static_cast<std::size_t>(SemitonesPerOctave * offset + semitone)] = key;
+                key->setToolTip(keyNames.isEmpty() ? spoken : QString("%1 (key %2)").arg(spoken, keyNames));
+                keys[static_cast<std::size_t>(SemitonesPerOctave * offset + semitone)] = key;
             }
         }
     }

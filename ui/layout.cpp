@@ -1,34 +1,17 @@
-// The window's layout: frame, fonts, every control's name, caption, place and
-// range. Which handler each control calls is the window's (ukurvil.cpp).
+// The window's layout: frame, fonts, the top row and the pages.
 #include "ui/layout.h"
 
-#include <algorithm>
+#include <array>
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QFile>
-#include <QFont>
-#include <QFontDatabase>
-#include <QLabel>
-#include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QRect>
 #include <QScreen>
 
-#include "ui/ukurvil.h"
+#include "ui/about_layout.h"
 #include "ui/widgets.h"
-
-using namespace layout;
+#include "ui/window_look.h"
 
 namespace {
 
-constexpr int ClientWidth = 671;
-constexpr int ClientHeight = 575;
-constexpr int BarHeight = 12;
-constexpr int LabelHeight = 13;
-constexpr int ValueLabelWidth = 24;   // fits " 255" and " -16"
-constexpr int RowPitch = 18;          // between the envelope rows and the effect rows
 constexpr int TopButtonWidth = 65;
 constexpr int TopButtonHeight = 17;
 
@@ -36,331 +19,53 @@ struct TopButton {
     const char* name;
     const char* caption;
     int left;
+    QPushButton* WindowControls::*member;
 };
 constexpr std::array<TopButton, 6> TopRow = {{
-    {"Button1", "New", 0},
-    {"Button2", "Load", 71},
-    {"Button3", "Save", 142},
-    {"Button4", "Play", 284},
-    {"Button5", "Stop", 355},
-    {"Button6", "Quit", 604},
+    {"Button1", "New", 0, &WindowControls::NewButton},
+    {"Button2", "Load", 71, &WindowControls::LoadButton},
+    {"Button3", "Save", 142, &WindowControls::SaveButton},
+    {"Button4", "Play", 284, &WindowControls::PlayButton},
+    {"Button5", "Stop", 355, &WindowControls::StopButton},
+    {"Button6", "Quit", 604, &WindowControls::QuitButton},
 }};
 
-// A bar's range and large step (a click in the trough); the small step is 1.
-struct BarRange {
-    int minimum;
-    int maximum;
-    int largeStep;
-};
-constexpr BarRange ByteRange{0, 255, 16};
-constexpr BarRange DetuneRange{-16, 15, 1};
-
-// Tops of the nine curve point rows on TabControl1; the bars sit one pixel lower.
-constexpr std::array<int, ksynth::CurvePointCount> CurveRowTops = {293, 311, 329, 347, 365, 383, 401, 420, 438};
-
-// The two curve columns: value label and bar of each, left to right.
-struct CurveColumn {
-    const char* labelPrefix;   // Label<n> or LabelST<n>, n = point + 1
-    int labelLeft;
-    int barLeft;
-};
-constexpr std::array<CurveColumn, CurveColumns> CurveColumnPlaces = {{
-    {"Label", 8, 32},
-    {"LabelST", 310, 173},
-}};
-constexpr int CurveBarWidth = 131;
-
-// The envelope rows on TabControl2, in the order of the envelope's bytes.
-struct EnvelopeRow {
-    const char* suffix;   // of ScrollBar<suffix>, Label<suffix> and Caption<suffix>
-    const char* caption;
-    int captionLeft;
-};
-constexpr std::array<EnvelopeRow, EnvelopeBarCount> EnvelopeRows = {{
-    {"As", "Step 1 Length", 6},
-    {"Av", "Value", 40},
-    {"Ds", "Step 2 Length", 6},
-    {"Dv", "Value", 40},
-    {"Ss", "Step 3 Length", 6},
-    {"Sv", "Value", 40},
-    {"Rs", "Step 4 Length", 6},
-    {"Rv", "Value", 40},
-}};
-constexpr int EnvelopeRowsTop = 24;
-
-// The effect pages: placeholders for features still to come, connected to nothing.
-struct EffectPage {
-    const char* name;
-    const char* caption;
-};
-constexpr std::array<EffectPage, 4> EffectPages = {{
-    {"TArpeggio", "Arpeggio"},
-    {"TNoise", "Noise"},
-    {"TPortamento", "Portamento"},
-    {"TVibrato", "Vibrato"},
-}};
-
-struct EffectRow {
-    int page;
-    const char* suffix;   // of ScrollBar<suffix>, Label<suffix> and Caption<suffix>
-    const char* caption;
-    BarRange range;
-};
-constexpr std::array<EffectRow, 15> EffectRows = {{
-    {0, "ArpDelay", "Delay", ByteRange},
-    {0, "ArpSpeed", "Speed", ByteRange},
-    {0, "ArpRepeat", "Repeat @", {0, 3, 1}},
-    {0, "Arp1", "Arp 1", {0, 36, 12}},
-    {0, "Arp2", "Arp 2", {0, 36, 12}},
-    {0, "Arp3", "Arp 3", {0, 36, 12}},
-    {1, "NzeDelay", "Delay", ByteRange},
-    {1, "NzeLen", "Length", ByteRange},
-    {2, "PMDelay", "Delay", ByteRange},
-    {2, "PMSpeed", "Speed", ByteRange},
-    {2, "PMLen", "Length", ByteRange},
-    {2, "PMVal", "Value", {-512, 511, 16}},
-    {3, "VibDelay", "Delay", ByteRange},
-    {3, "VibSpeed", "Speed", ByteRange},
-    {3, "VibDepth", "Depth", {0, 15, 4}},
-}};
-constexpr int EffectRowsTop = 2;
-
-// Below the keys, right of the oscillator tab control, to the page's bottom.
-constexpr QRect AudioStatusArea{KeyboardLeft, KeyboardTop + WhiteKeyHeight + 4, 315, 30};
-
-void LoadFonts() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
-    // Debian's fonts-wine ships a Tahoma that fontconfig does not index.
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        if (QFile::exists(file)) QFontDatabase::addApplicationFont(file);
+void BuildTopRow(QWidget& window, WindowControls& controls) {
+    for (const TopButton& plan : TopRow) {
+        auto* button = new QPushButton(plan.caption, &window);
+        button->setObjectName(plan.name);
+        button->setGeometry(plan.left, 0, TopButtonWidth, TopButtonHeight);
+        controls.*plan.member = button;
     }
-    // Liberation Mono has the metrics of Courier New.
-    QFont::insertSubstitution("Courier New", "Liberation Mono");
-}
-
-// A label sized to its text, like an auto-sized label; width > 0 fixes the width.
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width = 0) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->adjustSize();
-    label->setGeometry(left, top, width > 0 ? width : label->width(), std::max(LabelHeight, label->height()));
-    return label;
-}
-
-ScrollBar* MakeBar(QWidget* parent, const QString& name, int left, int top, int width, BarRange range) {
-    auto* bar = new ScrollBar(range.minimum, range.maximum, range.largeStep, parent);
-    bar->setObjectName(name);
-    bar->setGeometry(left, top, width, BarHeight);
-    return bar;
-}
-
-// One editor row: a caption (none when its name is empty), a value label and a
-// scroll bar, side by side. The three are children of the page itself, not of
-// a row widget, so that their names, places and focus order stay those of the
-// page's tables whichever row they belong to.
-struct BarRow {
-    QLabel* Caption = nullptr;
-    QLabel* Value = nullptr;
-    ScrollBar* Bar = nullptr;
-};
-
-struct BarRowPlan {
-    QString captionName;
-    QString caption;
-    int captionLeft;
-    QString valueName;
-    QString value;   // the value label's caption until a handler sets it
-    int valueLeft;
-    QString barName;
-    int barLeft;
-    int barWidth;
-    BarRange range;
-};
-
-BarRow MakeBarRow(QWidget* page, const BarRowPlan& plan, int top, int barTop) {
-    BarRow row;
-    if (!plan.captionName.isEmpty()) {
-        row.Caption = MakeLabel(page, plan.captionName, plan.caption, plan.captionLeft, top);
-    }
-    row.Value = MakeLabel(page, plan.valueName, plan.value, plan.valueLeft, top, ValueLabelWidth);
-    row.Bar = MakeBar(page, plan.barName, plan.barLeft, barTop, plan.barWidth, plan.range);
-    return row;
-}
-
-// The rows named Caption<suffix>, Label<suffix> and ScrollBar<suffix>.
-BarRowPlan SuffixRow(const QString& suffix, const QString& caption, int captionLeft, int valueLeft, int barLeft,
-                     BarRange range) {
-    constexpr int SuffixBarWidth = 196;
-    return {"Caption" + suffix, caption, captionLeft, "Label" + suffix, " 255", valueLeft,
-            "ScrollBar" + suffix, barLeft, SuffixBarWidth, range};
-}
-
-void BuildTopRow(TForm1& form) {
-    std::array<QPushButton*, TopRow.size()> buttons{};
-    for (std::size_t i = 0; i < TopRow.size(); ++i) {
-        buttons[i] = new QPushButton(TopRow[i].caption, &form);
-        buttons[i]->setObjectName(TopRow[i].name);
-        buttons[i]->setGeometry(TopRow[i].left, 0, TopButtonWidth, TopButtonHeight);
-    }
-    form.Button1 = buttons[0];
-    form.Button2 = buttons[1];
-    form.Button3 = buttons[2];
-    form.Button4 = buttons[3];
-    form.Button5 = buttons[4];
-    form.Button6 = buttons[5];
-    form.Button5->setToolTip("Stop (Esc)");
-}
-
-void BuildOscillatorTab(TForm1& form) {
-    form.TabControl1 = new TabControl(form.TInst, {"Oscillator 1", "Oscillator 2"});
-    form.TabControl1->setObjectName("TabControl1");
-    form.TabControl1->setGeometry(1, 24, 336, 490);
-
-    form.Image1 = new Image(form.TabControl1);
-    form.Image1->setObjectName("Image1");
-    form.Image1->setGeometry(41, 33, 255, 255);
-
-    // ScrollBar1..9 and then ScrollBar10..18, each after its value label.
-    for (int k = 0; k < CurveBarCount; ++k) {
-        const int point = k % ksynth::CurvePointCount;
-        const CurveColumn& column = CurveColumnPlaces[static_cast<std::size_t>(k / ksynth::CurvePointCount)];
-        const int top = CurveRowTops[static_cast<std::size_t>(point)];
-        const BarRow row = MakeBarRow(form.TabControl1,
-                                      {{}, {}, 0, QString("%1%2").arg(column.labelPrefix).arg(point + 1), "255",
-                                       column.labelLeft, QString("ScrollBar%1").arg(k + 1), column.barLeft,
-                                       CurveBarWidth, ByteRange},
-                                      top, top + 1);
-        form.CurveLabels[static_cast<std::size_t>(k)] = row.Value;
-        form.CurveBars[static_cast<std::size_t>(k)] = row.Bar;
-    }
-    MakeLabel(form.TabControl1, "Label49", "Distortion Waveform", 32, 457, 99);
-    MakeLabel(form.TabControl1, "Label50", "Distortion Strength", 173, 457, 91);
-}
-
-void BuildEnvelopeTab(TForm1& form) {
-    form.TabControl2 = new TabControl(form.TInst, {"Volume", "Oscillator 1", "Oscillator 2", "Pulsewidth", "Filter"});
-    form.TabControl2->setObjectName("TabControl2");
-    form.TabControl2->setGeometry(348, 24, 315, 192);
-
-    for (std::size_t k = 0; k < EnvelopeRows.size(); ++k) {
-        const EnvelopeRow& plan = EnvelopeRows[k];
-        const int top = EnvelopeRowsTop + RowPitch * static_cast<int>(k);
-        const BarRow row = MakeBarRow(form.TabControl2,
-                                      SuffixRow(plan.suffix, plan.caption, plan.captionLeft, 80, 116, ByteRange), top,
-                                      top);
-        form.EnvelopeLabels[k] = row.Value;
-        form.EnvelopeBars[k] = row.Bar;
-    }
-
-    form.CheckBox1 = new QCheckBox("Invert", form.TabControl2);
-    form.CheckBox1->setObjectName("CheckBox1");
-    form.CheckBox1->setGeometry(173, 170, 57, 17);
-    form.CheckBox2 = new QCheckBox("Repeat", form.TabControl2);
-    form.CheckBox2->setObjectName("CheckBox2");
-    form.CheckBox2->setGeometry(236, 170, 65, 17);
-}
-
-void BuildEffectPages(TForm1& form) {
-    form.PageControl1 = new PageControl(form.TInst);
-    form.PageControl1->setObjectName("PageControl1");
-    form.PageControl1->setGeometry(348, 222, 315, 140);
-    std::array<QWidget*, EffectPages.size()> pages{};
-    for (std::size_t p = 0; p < EffectPages.size(); ++p) {
-        pages[p] = form.PageControl1->AddPage(EffectPages[p].name, EffectPages[p].caption);
-    }
-
-    std::array<int, EffectPages.size()> rowsOnPage{};
-    for (const EffectRow& plan : EffectRows) {
-        const auto page = static_cast<std::size_t>(plan.page);
-        const int top = EffectRowsTop + RowPitch * rowsOnPage[page]++;
-        MakeBarRow(pages[page], SuffixRow(plan.suffix, plan.caption, 12, 76, 112, plan.range), top, top);
-    }
-}
-
-// A right click anywhere on the page outside the bars opens the one menu: no
-// other control there has a menu of its own, so their context menu events come
-// up to the page. A bar keeps every menu away (see ScrollBar).
-QMenu* BuildEditorMenu(TForm1& form) {
-    auto* menu = new QMenu(&form);
-    menu->setObjectName("EditorMenu");
-    QWidget* page = form.TInst;
-    page->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(page, &QWidget::customContextMenuRequested, menu,
-                     [menu, page](const QPoint& at) { menu->popup(page->mapToGlobal(at)); });
-    return menu;
-}
-
-void BuildInstrumentPage(TForm1& form) {
-    // Header row. ScrollBar19 ("Instrument") has no handler, so Label29 never changes.
-    constexpr int HeaderBarWidth = 196;
-    const BarRow instrument = MakeBarRow(
-        form.TInst, {"Label15", "Instrument", 8, "Label29", "   0", 82, "ScrollBar19", 117, HeaderBarWidth, ByteRange},
-        5, 6);
-    form.Label29 = instrument.Value;
-    form.ScrollBar19 = instrument.Bar;
-    const BarRow detune = MakeBarRow(
-        form.TInst, {"Label17", "OSC2 Detune", 355, "LabelO2DT", "   0", 429, "ScrollBarO2DT", 464, HeaderBarWidth,
-                     DetuneRange}, 6, 7);
-    form.LabelO2DT = detune.Value;
-    form.ScrollBarO2DT = detune.Bar;
-
-    BuildOscillatorTab(form);
-    BuildEnvelopeTab(form);
-    BuildEffectPages(form);
-
-    form.RadioGroup1 = new RadioGroup("Octave", {"1", "2", "3", "4", "5", "6"}, form.TInst);
-    form.RadioGroup1->setObjectName("RadioGroup1");
-    form.RadioGroup1->setGeometry(348, 368, 315, 30);
-    for (int i = 0; i < OctaveItems; ++i) {
-        form.RadioGroup1->Item(i)->setToolTip(QString("Octave %1 (F%1)").arg(i + 1));
-    }
-
-    BuildKeyboard(form);
-
-    // The free strip below the keys, for the one line that explains silence.
-    form.AudioStatusLine = new QLabel(form.TInst);
-    form.AudioStatusLine->setObjectName("AudioStatusLine");
-    form.AudioStatusLine->setGeometry(AudioStatusArea);
-    form.AudioStatusLine->setWordWrap(true);
-    form.AudioStatusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    form.AudioStatusLine->hide();
+    controls.StopButton->setToolTip("Stop (Esc)");
 }
 
 }  // namespace
 
-QFont layout::PixelFont(const QString& family, int pixels, bool bold) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
+void layout::BuildWindow(QWidget& window, WindowControls& controls) {
+    window.setObjectName("Form1");
+    window.setWindowTitle("TONARE Wave Generator");
+    window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    window.setFixedSize(look::ClientSize);
+    look::SetWindowLook(window);
+
+    BuildTopRow(window, controls);
+    controls.PageControl2 = new PageControl(&window);
+    controls.PageControl2->setObjectName("PageControl2");
+    controls.PageControl2->setGeometry(look::PagesArea);
+    controls.TAbout = controls.PageControl2->AddPage("TAbout", "About");
+    controls.TPatt = controls.PageControl2->AddPage("TPatt", "Pattern Editor");
+    const AboutPage about = BuildAboutPage(controls.TAbout);
+    controls.Image2 = about.Logo;
+    controls.Memo1 = about.Text;
+
+    const QRect screenArea = window.screen()->geometry();
+    window.move(screenArea.center() - window.rect().center());
 }
 
-void layout::BuildWindow(TForm1& form) {
-    LoadFonts();
-    form.setObjectName("Form1");
-    form.setWindowTitle("TONARE Wave Generator");
-    form.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    form.setFixedSize(ClientWidth, ClientHeight);
-    form.setFont(PixelFont("Tahoma", 11));
-    // Every surface of the window shows the button face.
-    QPalette buttonFace = form.palette();
-    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
-    form.setPalette(buttonFace);
-
-    BuildTopRow(form);
-    form.PageControl2 = new PageControl(&form);
-    form.PageControl2->setObjectName("PageControl2");
-    form.PageControl2->setGeometry(-1, 23, 674, 554);
-    form.TAbout = form.PageControl2->AddPage("TAbout", "About");
-    form.TPatt = form.PageControl2->AddPage("TPatt", "Pattern Editor");
-    form.TInst = form.PageControl2->AddPage("TInst", "Instrument Editor");
-    BuildAboutPage(form);
-    BuildInstrumentPage(form);
-    form.editorMenu_ = BuildEditorMenu(form);
-
-    const QRect screenArea = form.screen()->geometry();
-    form.move(screenArea.center() - form.rect().center());
+void layout::PlaceEditorPage(WindowControls& controls, QWidget* page) {
+    page->setObjectName("TInst");
+    controls.PageControl2->AddPage(page, "Instrument Editor");
+    controls.TInst = page;
 }

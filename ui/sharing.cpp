@@ -21,21 +21,21 @@
 #include "instrument/InstrumentText.h"
 #include "ui/InstrumentModel.h"
 #include "ui/history.h"
-#include "ui/ukurvil.h"
 
 namespace {
 
 const QString Caption = QStringLiteral("Paste instrument");
 
-QAction* WindowAction(TForm1* form, const QString& text, const char* name, const QKeySequence& key) {
-    auto* action = new QAction(text, form);
+QAction* WindowAction(QWidget* window, QMenu* menu, const QString& text, const char* name,
+                      const QKeySequence& key) {
+    auto* action = new QAction(text, window);
     action->setObjectName(name);
     action->setShortcut(key);
     action->setShortcutContext(Qt::WindowShortcut);
     // The page's menu is a context menu: some styles hide shortcuts there unless told.
     action->setShortcutVisibleInContextMenu(true);
-    form->addAction(action);
-    form->EditorMenu()->addAction(action);
+    window->addAction(action);
+    menu->addAction(action);
     return action;
 }
 
@@ -45,17 +45,18 @@ QString Quoted(const QString& path) {
 
 }  // namespace
 
-Sharing::Sharing(TForm1* form) : QObject(form), form_(form) {
-    copy_ = WindowAction(form, QStringLiteral("Copy instrument"), "ActionCopyInstrument", QKeySequence::Copy);
-    paste_ = WindowAction(form, QStringLiteral("Paste instrument"), "ActionPasteInstrument", QKeySequence::Paste);
+Sharing::Sharing(InstrumentModel* model, History* history, QWidget* window, QMenu* menu)
+    : QObject(window), model_(model), history_(history), window_(window) {
+    copy_ = WindowAction(window, menu, QStringLiteral("Copy instrument"), "ActionCopyInstrument", QKeySequence::Copy);
+    paste_ = WindowAction(window, menu, QStringLiteral("Paste instrument"), "ActionPasteInstrument", QKeySequence::Paste);
     connect(copy_, &QAction::triggered, this, [this] { CopyInstrument(); });
     connect(paste_, &QAction::triggered, this, [this] { PasteInstrument(); });
-    form->setAcceptDrops(true);
-    form->installEventFilter(this);
+    window->setAcceptDrops(true);
+    window->installEventFilter(this);
 }
 
 void Sharing::CopyInstrument() {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(InstrumentToText(form_->Model->Value())));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(InstrumentToText(model_->Value())));
 }
 
 void Sharing::PasteInstrument() {
@@ -68,7 +69,7 @@ bool Sharing::PasteText(const QString& text) {
         Warn(QString::fromStdString(failure->Message));
         return false;
     }
-    form_->EditHistory->ReplaceInstrument(std::get<Instrument>(read), StepName);
+    history_->ReplaceInstrument(std::get<Instrument>(read), StepName);
     return true;
 }
 
@@ -97,12 +98,12 @@ bool Sharing::DropFile(const QString& path) {
                  : QStringLiteral("%1: %2").arg(Quoted(path), QString::fromStdString(failure->Message)));
         return false;
     }
-    form_->EditHistory->ReplaceInstrument(std::get<Instrument>(read), StepName);
+    history_->ReplaceInstrument(std::get<Instrument>(read), StepName);
     return true;
 }
 
 bool Sharing::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != form_) return false;
+    if (watched != window_) return false;
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto* move = static_cast<QDragMoveEvent*>(event);
         if (move->mimeData()->hasUrls()) move->acceptProposedAction();
@@ -123,5 +124,5 @@ bool Sharing::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Sharing::Warn(const QString& text) {
-    QMessageBox::warning(form_, Caption, text);
+    QMessageBox::warning(window_, Caption, text);
 }

@@ -13,9 +13,12 @@
 #include <QObject>
 #include <QString>
 
+class History;
+class InstrumentModel;
 class QAction;
 class QEvent;
-class TForm1;
+class QMenu;
+class QWidget;
 
 class Sharing : public QObject {
     Q_OBJECT
@@ -23,9 +26,10 @@ public:
     // The name of the undo step a paste or a drop makes.
     static constexpr const char* StepName = "Paste instrument";
 
-    // Adds both actions to the window (their keys work from any focus there) and
-    // to the editor page's menu, and lets the window take dropped files.
-    explicit Sharing(TForm1* form);
+    // Copies the model's instrument and sets one as a step of `history`. Adds
+    // both actions to `window` (their keys work from any focus there) and to the
+    // editor page's menu, and lets the window take dropped files.
+    Sharing(InstrumentModel* model, History* history, QWidget* window, QMenu* menu);
 
     void CopyInstrument();
     // Reads the clipboard's text.
@@ -43,7 +47,9 @@ protected:
 private:
     void Warn(const QString& text);
 
-    TForm1* form_;
+    InstrumentModel* model_;
+    History* history_;
+    QWidget* window_;
     QAction* copy_;
     QAction* paste_;
 };

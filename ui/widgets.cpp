@@ -135,12 +135,17 @@ PageControl::PageControl(QWidget* parent) : TabControl(parent) {}
 QWidget* PageControl::AddPage(const QString& name, const QString& caption) {
     auto* page = new QWidget(this);
     page->setObjectName(name);
+    AddPage(page, caption);
+    return page;
+}
+
+void PageControl::AddPage(QWidget* page, const QString& caption) {
+    if (page->parentWidget() != this) page->setParent(this);
     page->setAutoFillBackground(true);
     page->setGeometry(rect().marginsRemoved(PageMargins));
     page->setVisible(pages_.isEmpty());
     pages_.append(page);
     AddTab(caption);
-    return page;
 }
 
 QWidget* PageControl::ActivePage() const {

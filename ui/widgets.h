@@ -82,6 +82,8 @@ public:
     explicit PageControl(QWidget* parent);
 
     QWidget* AddPage(const QString& name, const QString& caption);
+    // Makes a widget of its own the next page.
+    void AddPage(QWidget* page, const QString& caption);
     QWidget* ActivePage() const;
     void SetActivePage(QWidget* page);   // raises no Change
 

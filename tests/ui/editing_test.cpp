@@ -1,4 +1,4 @@
-// Editing the instrument: curve bars, envelope bars and boxes, tabs, detune and "New".
+// Editing the oscillators: curve bars, oscillator tabs, the preview, detune and "New".
 #include <functional>
 #include <random>
 
@@ -19,7 +19,7 @@ namespace {
 using Action = QAbstractSlider::SliderAction;
 
 ksynth::CurvePoints& StoreCurve(int oscillator, int row) {
-    OscillatorShape& shape = Form1->Store.OscillatorCurves[oscillator];
+    OscillatorShape& shape = Page()->Store.OscillatorCurves[oscillator];
     return row == 0 ? shape.Waveform : shape.Strength;
 }
 
@@ -29,20 +29,10 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons h
     QApplication::sendEvent(target, &event);
 }
 
-// The store of a new window with the given tabs selected.
-ParameterStore StartStore(int oscillatorTab = 0, int envelopeTab = 0) {
-    ParameterStore store{};
-    store.OscillatorCurves = StartCurves;
-    store.Envelopes = StartEnvelopes;
-    store.OscillatorTab = static_cast<uint8_t>(oscillatorTab);
-    store.EnvelopeTab = static_cast<uint8_t>(envelopeTab);
-    return store;
-}
-
 // Every draw of the preview writes its bitmap through QImage::bits(), and each such
 // write access moves the image's cache key on by one; the test calibrates this first.
 qint64 PreviewKey() {
-    return Form1->Image1->Picture.cacheKey();
+    return Page()->Image1->Picture.cacheKey();
 }
 
 }  // namespace
@@ -62,14 +52,14 @@ private:
         ParameterStore store = StartStore(oscillator);
         std::array<OscillatorShape, 2>& curves = store.OscillatorCurves;
         (row == 0 ? curves[oscillator].Waveform : curves[oscillator].Strength)[point] = static_cast<uint8_t>(expected);
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         EngineSnapshot engine = engineAtStart_;
         engine.Curves[2 * oscillator + row][point] = static_cast<uint8_t>(expected);
         QVERIFY(EngineSnapshot::Take() == engine);
         QCOMPARE(Control<ScrollBar>(QString("ScrollBar%1").arg(bar))->value(), expected);
         const QString label = row == 0 ? QString("Label%1").arg(point + 1) : QString("LabelST%1").arg(point + 1);
         QCOMPARE(Control<QLabel>(label)->text(), text);
-        QVERIFY(Form1->Image1->Picture == PreviewOf(curves[oscillator]));
+        QVERIFY(Page()->Image1->Picture == PreviewOf(curves[oscillator]));
     }
 
 private slots:
@@ -80,7 +70,7 @@ private slots:
     }
     void cleanup() { DeleteForm(); }
 
-    void curveBar_data() {
+    void curveBarWritesStoreEngineLabelAndPreview_data() {
         QTest::addColumn<int>("oscillator");
         QTest::addColumn<int>("bar");
         QTest::addColumn<int>("action");
@@ -97,15 +87,15 @@ private slots:
         QTest::newRow("ScrollBar2 repeats 0") << 0 << 2 << int(Action::SliderPageStepSub) << 0 << 0 << "   0";
     }
 
-    void curveBar() {
+    void curveBarWritesStoreEngineLabelAndPreview() {
         QFETCH(int, oscillator);
         QFETCH(int, bar);
         QFETCH(int, action);
         QFETCH(int, start);
         QFETCH(int, expected);
         QFETCH(QString, text);
-        if (oscillator == 1) ClickTab(Form1->TabControl1, 1);
-        QCOMPARE(int(Form1->Store.OscillatorTab), oscillator);
+        if (oscillator == 1) ClickTab(Page()->TabControl1, 1);
+        QCOMPARE(int(Page()->Store.OscillatorTab), oscillator);
 
         const int row = (bar - 1) / 9;
         const int point = (bar - 1) % 9;
@@ -169,101 +159,24 @@ private slots:
     }
 
     void positionFromCodeRaisesNothing() {
-        const ParameterStore store = Form1->Store;
+        const ParameterStore store = Page()->Store;
         const EngineSnapshot engine = EngineSnapshot::Take();
         for (ScrollBar* bar : Form1->findChildren<ScrollBar*>()) {
             QSignalSpy scrolls(bar, &ScrollBar::Scroll);
             bar->setValue(bar->value() == bar->maximum() ? bar->minimum() : bar->maximum());
             QVERIFY2(scrolls.isEmpty(), qPrintable(bar->objectName()));
         }
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         QVERIFY(EngineSnapshot::Take() == engine);
-    }
-
-    void envelopeBar_data() {
-        QTest::addColumn<int>("envelope");
-        QTest::addColumn<QString>("bar");
-        QTest::addColumn<int>("index");
-        QTest::addColumn<int>("action");
-        QTest::addColumn<int>("expected");
-        QTest::addColumn<QString>("text");
-        // The start envelopes give the positions the actions move from.
-        QTest::newRow("Volume As page right") << 0 << "As" << 0 << int(Action::SliderPageStepAdd) << 16 << "  16";
-        QTest::newRow("Filter Av line left") << 4 << "Av" << 1 << int(Action::SliderSingleStepSub) << 191 << " 191";
-        QTest::newRow("Oscillator 1 Ds page left") << 1 << "Ds" << 2 << int(Action::SliderPageStepSub) << 112 << " 112";
-        QTest::newRow("Oscillator 2 Dv line right") << 2 << "Dv" << 3 << int(Action::SliderSingleStepAdd) << 1 << "   1";
-        QTest::newRow("Pulsewidth Ss to maximum") << 3 << "Ss" << 4 << int(Action::SliderToMaximum) << 255 << " 255";
-        QTest::newRow("Volume Sv page right") << 0 << "Sv" << 5 << int(Action::SliderPageStepAdd) << 16 << "  16";
-        QTest::newRow("Filter Rs line right") << 4 << "Rs" << 6 << int(Action::SliderSingleStepAdd) << 1 << "   1";
-        QTest::newRow("Pulsewidth Rv repeats 0") << 3 << "Rv" << 7 << int(Action::SliderSingleStepSub) << 0 << "   0";
-    }
-
-    void envelopeBar() {
-        QFETCH(int, envelope);
-        QFETCH(QString, bar);
-        QFETCH(int, index);
-        QFETCH(int, action);
-        QFETCH(int, expected);
-        QFETCH(QString, text);
-        if (envelope != 0) ClickTab(Form1->TabControl2, envelope);
-        QCOMPARE(int(Form1->Store.EnvelopeTab), envelope);
-        const EngineSnapshot engine = EngineSnapshot::Take();
-        const QImage preview = Form1->Image1->Picture;
-        Form1->Store.Envelopes[envelope].*ksynth::EnvelopeFields[index] = 7;   // shows a repeated write
-
-        Control<ScrollBar>("ScrollBar" + bar)->triggerAction(Action(action));
-
-        ParameterStore store = StartStore(0, envelope);
-        store.Envelopes[envelope].*ksynth::EnvelopeFields[index] = static_cast<uint8_t>(expected);
-        QVERIFY(SameStore(Form1->Store, store));
-        QCOMPARE(Control<QLabel>("Label" + bar)->text(), text);
-        // The engine gets envelopes at the next key press only.
-        QVERIFY(EngineSnapshot::Take() == engine);
-        QVERIFY(Form1->Image1->Picture == preview);
-    }
-
-    void checkBoxes_data() {
-        QTest::addColumn<int>("envelope");
-        QTest::addColumn<QString>("box");
-        QTest::newRow("Filter Invert") << 4 << "CheckBox1";
-        QTest::newRow("Volume Invert") << 0 << "CheckBox1";
-        QTest::newRow("Pulsewidth Repeat") << 3 << "CheckBox2";
-    }
-
-    void checkBoxes() {
-        QFETCH(int, envelope);
-        QFETCH(QString, box);
-        auto field = box == "CheckBox1" ? &ksynth::EnvelopeParams::Invert : &ksynth::EnvelopeParams::Repeat;
-        auto* checkBox = Control<QCheckBox>(box);
-        if (envelope != 0) ClickTab(Form1->TabControl2, envelope);
-        const EngineSnapshot engine = EngineSnapshot::Take();
-
-        ClickIndicator(checkBox);
-        QVERIFY(checkBox->isChecked());
-        ParameterStore store = StartStore(0, envelope);
-        store.Envelopes[envelope].*field = 255;
-        QVERIFY(SameStore(Form1->Store, store));
-        QVERIFY(EngineSnapshot::Take() == engine);
-
-        // Another envelope shows its own, unticked box; coming back shows the tick.
-        const int other = envelope == 0 ? 1 : 0;
-        ClickTab(Form1->TabControl2, other);
-        QVERIFY(!checkBox->isChecked());
-        ClickTab(Form1->TabControl2, envelope);
-        QVERIFY(checkBox->isChecked());
-
-        ClickIndicator(checkBox);
-        QVERIFY(!checkBox->isChecked());
-        QVERIFY(SameStore(Form1->Store, StartStore(0, envelope)));
     }
 
     void oscillatorTabsChangeOnlyWhatIsShown() {
-        ParameterStore store = Form1->Store;
+        ParameterStore store = Page()->Store;
         const EngineSnapshot engine = EngineSnapshot::Take();
 
-        ClickTab(Form1->TabControl1, 1);
+        ClickTab(Page()->TabControl1, 1);
         store.OscillatorTab = 1;
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         QVERIFY(EngineSnapshot::Take() == engine);
         // Oscillator 2: Waveform 0, 128, 128, 128, 0, 128, 0, 255, 0.
         QCOMPARE(Control<ScrollBar>("ScrollBar1")->value(), 0);
@@ -272,58 +185,30 @@ private slots:
         QCOMPARE(Control<QLabel>("Label2")->text(), QString(" 128"));
         QCOMPARE(Control<QLabel>("Label5")->text(), QString("   0"));
         QCOMPARE(Control<QLabel>("LabelST5")->text(), QString(" 255"));
-        QVERIFY(Form1->Image1->Picture == PreviewOf(StartCurves[1]));
+        QVERIFY(Page()->Image1->Picture == PreviewOf(StartCurves[1]));
 
-        ClickTab(Form1->TabControl1, 0);
+        ClickTab(Page()->TabControl1, 0);
         store.OscillatorTab = 0;
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         QVERIFY(EngineSnapshot::Take() == engine);
         QCOMPARE(Control<ScrollBar>("ScrollBar2")->value(), 0);
         QCOMPARE(Control<QLabel>("Label2")->text(), QString("   0"));
-        QVERIFY(Form1->Image1->Picture == PreviewOf(StartCurves[0]));
-    }
-
-    void envelopeTabsChangeOnlyWhatIsShown() {
-        ParameterStore store = Form1->Store;
-        const EngineSnapshot engine = EngineSnapshot::Take();
-        const QImage preview = Form1->Image1->Picture;
-
-        ClickTab(Form1->TabControl2, 4);   // "Filter": (0, 192), (80, 0)
-        store.EnvelopeTab = 4;
-        QVERIFY(SameStore(Form1->Store, store));
-        QVERIFY(EngineSnapshot::Take() == engine);
-        QCOMPARE(Control<ScrollBar>("ScrollBarAv")->value(), 192);
-        QCOMPARE(Control<QLabel>("LabelAv")->text(), QString(" 192"));
-        QCOMPARE(Control<ScrollBar>("ScrollBarDs")->value(), 80);
-        QCOMPARE(Control<QLabel>("LabelDs")->text(), QString("  80"));
-
-        ClickTab(Form1->TabControl2, 3);   // "Pulsewidth": (96, 255)
-        QCOMPARE(Control<QLabel>("LabelAs")->text(), QString("  96"));
-        QCOMPARE(Control<QLabel>("LabelDs")->text(), QString("   0"));
-        QCOMPARE(int(Form1->Store.EnvelopeTab), 3);
-
-        ClickTab(Form1->TabControl2, 0);   // back to "Volume": (0, 255), (80, 0)
-        QVERIFY(SameStore(Form1->Store, StartStore()));
-        QVERIFY(EngineSnapshot::Take() == engine);
-        QCOMPARE(Control<QLabel>("LabelAs")->text(), QString("   0"));
-        QCOMPARE(Control<QLabel>("LabelAv")->text(), QString(" 255"));
-        QCOMPARE(Control<QLabel>("LabelDs")->text(), QString("  80"));
-        QVERIFY(Form1->Image1->Picture == preview);
+        QVERIFY(Page()->Image1->Picture == PreviewOf(StartCurves[0]));
     }
 
     void oscillatorTabSendsItsCurvesAgain() {
         // A voice point that has drifted from the store is put right by selecting its tab.
         ksynth::Voices[0].Osc2Waveform[3] = 7;
         ksynth::Voices[0].Osc2Strength[8] = 7;
-        ClickTab(Form1->TabControl1, 1);
+        ClickTab(Page()->TabControl1, 1);
         QVERIFY(EngineSnapshot::Take() == engineAtStart_);
-        QVERIFY(SameStore(Form1->Store, StartStore(1)));
+        QVERIFY(SameStore(Page()->Store, StartStore(1)));
     }
 
     void previewDraws() {
         // Calibration: one draw moves the key by one.
         qint64 before = PreviewKey();
-        Form1->DrawPreview();
+        Page()->DrawPreview();
         QCOMPARE(PreviewKey() - before, 1);
 
         struct Case {
@@ -340,18 +225,18 @@ private slots:
             {"curve bar at its end", scroll("ScrollBar1", Action::SliderSingleStepAdd), 1},
             {"strength bar page step", scroll("ScrollBar14", Action::SliderPageStepSub), 1},
             // The refresh writes its 18 points without drawing, then draws once.
-            {"oscillator tab", [] { ClickTab(Form1->TabControl1, 1); }, 1},
+            {"oscillator tab", [] { ClickTab(Page()->TabControl1, 1); }, 1},
             // 18 points as one change: one draw.
-            {"New", [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); }, 1},
-            {"oscillator tab back", [] { ClickTab(Form1->TabControl1, 0); }, 1},
+            {"New", [] { QTest::mouseClick(Form1->NewButton, Qt::LeftButton); }, 1},
+            {"oscillator tab back", [] { ClickTab(Page()->TabControl1, 0); }, 1},
             {"envelope bar", scroll("ScrollBarDv", Action::SliderPageStepAdd), 0},
-            {"envelope tab", [] { ClickTab(Form1->TabControl2, 4); }, 0},
-            {"Invert", [] { ClickIndicator(Form1->CheckBox1); }, 0},
-            {"Repeat", [] { ClickIndicator(Form1->CheckBox2); }, 0},
+            {"envelope tab", [] { ClickTab(Page()->TabControl2, 4); }, 0},
+            {"Invert", [] { ClickIndicator(Page()->InvertBox); }, 0},
+            {"Repeat", [] { ClickIndicator(Page()->RepeatBox); }, 0},
             {"detune", scroll("ScrollBarO2DT", Action::SliderSingleStepSub), 0},
-            {"Octave item", [] { ClickIndicator(Form1->RadioGroup1->Item(2)); }, 0},
+            {"Octave item", [] { ClickIndicator(Page()->RadioGroup1->Item(2)); }, 0},
             {"piano key", [] { QTest::mouseClick(Control<PianoKey>("ButtonC0"), Qt::LeftButton); }, 0},
-            {"Stop", [] { QTest::mouseClick(Form1->Button5, Qt::LeftButton); }, 0},
+            {"Stop", [] { QTest::mouseClick(Form1->StopButton, Qt::LeftButton); }, 0},
         };
         for (const Case& c : cases) {
             before = PreviewKey();
@@ -361,7 +246,7 @@ private slots:
         }
     }
 
-    void detune_data() {
+    void detuneWritesOnlyVoice0AndOutlastsTabs_data() {
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("action");
         QTest::addColumn<int>("expected");
@@ -373,25 +258,25 @@ private slots:
         QTest::newRow("repeats -16") << -16 << int(Action::SliderSingleStepSub) << -16 << " -16";
     }
 
-    void detune() {
+    void detuneWritesOnlyVoice0AndOutlastsTabs() {
         QFETCH(int, start);
         QFETCH(int, action);
         QFETCH(int, expected);
         QFETCH(QString, text);
-        const ParameterStore store = Form1->Store;
-        Form1->ScrollBarO2DT->setValue(start);
+        const ParameterStore store = Page()->Store;
+        Page()->ScrollBarO2DT->setValue(start);
         ksynth::Voices[0].Osc2Detune = 99;
 
-        Form1->ScrollBarO2DT->triggerAction(Action(action));
+        Page()->ScrollBarO2DT->triggerAction(Action(action));
         EngineSnapshot engine = engineAtStart_;
         engine.Detune = static_cast<int8_t>(expected);
         QVERIFY(EngineSnapshot::Take() == engine);
-        QCOMPARE(Form1->LabelO2DT->text(), text);
-        QVERIFY(SameStore(Form1->Store, store));
+        QCOMPARE(Page()->LabelO2DT->text(), text);
+        QVERIFY(SameStore(Page()->Store, store));
 
         // The detune stays through tab changes.
-        ClickTab(Form1->TabControl1, 1);
-        ClickTab(Form1->TabControl1, 0);
+        ClickTab(Page()->TabControl1, 1);
+        ClickTab(Page()->TabControl1, 0);
         QCOMPARE(int(ksynth::Voices[0].Osc2Detune), expected);
     }
 
@@ -403,14 +288,14 @@ private slots:
 
     void newRandomisesTheShownOscillatorOnly() {
         QFETCH(int, oscillator);
-        if (oscillator == 1) ClickTab(Form1->TabControl1, 1);
-        Form1->ScrollBarO2DT->triggerAction(QAbstractSlider::SliderToMinimum);
-        const ParameterStore store = Form1->Store;
+        if (oscillator == 1) ClickTab(Page()->TabControl1, 1);
+        Page()->ScrollBarO2DT->triggerAction(QAbstractSlider::SliderToMinimum);
+        const ParameterStore store = Page()->Store;
         const EngineSnapshot engine = EngineSnapshot::Take();
 
         // Bytes alternate Waveform point, Strength point, from point 0 on.
         constexpr unsigned Seed = 20240611;
-        Form1->Random.seed(Seed);
+        Page()->Random.seed(Seed);
         std::mt19937 generator(Seed);
         std::uniform_int_distribution<int> randomByte(0, 255);
         OscillatorShape expected{};
@@ -419,24 +304,24 @@ private slots:
             expected.Strength[point] = static_cast<uint8_t>(randomByte(generator));
         }
 
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTest::mouseClick(Form1->NewButton, Qt::LeftButton);
 
         ParameterStore changed = store;
         changed.OscillatorCurves[oscillator] = expected;
-        QVERIFY(SameStore(Form1->Store, changed));
+        QVERIFY(SameStore(Page()->Store, changed));
         EngineSnapshot engineChanged = engine;
         engineChanged.Curves[2 * oscillator] = expected.Waveform;
         engineChanged.Curves[2 * oscillator + 1] = expected.Strength;
         QVERIFY(EngineSnapshot::Take() == engineChanged);
         QCOMPARE(int(ksynth::Voices[0].Osc2Detune), -16);
         for (int point = 0; point < 9; ++point) {
-            QCOMPARE(Form1->CurveBars[point]->value(), int(expected.Waveform[point]));
-            QCOMPARE(Form1->CurveBars[point + 9]->value(), int(expected.Strength[point]));
-            QCOMPARE(Form1->CurveLabels[point]->text().trimmed().toInt(), int(expected.Waveform[point]));
-            QCOMPARE(Form1->CurveLabels[point + 9]->text().trimmed().toInt(), int(expected.Strength[point]));
-            QCOMPARE(Form1->CurveLabels[point]->text().size(), 4);
+            QCOMPARE(Page()->CurveBars[point]->value(), int(expected.Waveform[point]));
+            QCOMPARE(Page()->CurveBars[point + 9]->value(), int(expected.Strength[point]));
+            QCOMPARE(Page()->CurveLabels[point]->text().trimmed().toInt(), int(expected.Waveform[point]));
+            QCOMPARE(Page()->CurveLabels[point + 9]->text().trimmed().toInt(), int(expected.Strength[point]));
+            QCOMPARE(Page()->CurveLabels[point]->text().size(), 4);
         }
-        QVERIFY(Form1->Image1->Picture == PreviewOf(expected));
+        QVERIFY(Page()->Image1->Picture == PreviewOf(expected));
     }
 };
 

@@ -30,7 +30,7 @@ private slots:
     void cleanup() { DeleteForm(); }
 
     void belongsToTheWindow() {
-        QMenu* menu = Form1->EditorMenu();
+        QMenu* menu = Page()->Menu();
         QVERIFY(menu);
         QCOMPARE(menu->parent(), Form1);
         QCOMPARE(Form1->findChild<QMenu*>("EditorMenu"), menu);
@@ -56,18 +56,18 @@ private slots:
         QFETCH(QString, control);
         QFETCH(bool, opens);
         // What a feature does: one action, added once.
-        auto* action = new QAction("Something", Form1->EditorMenu());
-        Form1->EditorMenu()->addAction(action);
+        auto* action = new QAction("Something", Page()->Menu());
+        Page()->Menu()->addAction(action);
 
         QWidget* popup = MenuOfRightClick(Control(control));
-        QCOMPARE(popup, opens ? static_cast<QWidget*>(Form1->EditorMenu()) : nullptr);
+        QCOMPARE(popup, opens ? static_cast<QWidget*>(Page()->Menu()) : nullptr);
     }
 
     void notOnTheOtherPages() {
-        Form1->EditorMenu()->addAction("Something");
+        Page()->Menu()->addAction("Something");
         Form1->PageControl2->SetActivePage(Control("TAbout"));
         QCOMPARE(MenuOfRightClick(Control("Memo1")->parentWidget()), nullptr);
-        QCOMPARE(MenuOfRightClick(Form1->Button1), nullptr);
+        QCOMPARE(MenuOfRightClick(Form1->NewButton), nullptr);
     }
 };
 

@@ -51,7 +51,7 @@ private:
     void Probe() {
         dialog_ = DialogProbe{};
         message_ = MessageProbe{};
-        Form1->NoteExporter->SetFileDialog(
+        Form1->NoteExporter()->SetFileDialog(
             [this](QWidget*, const QString& caption, const QString& proposed, const QString& filters, QString* selected) {
                 ++dialog_.calls;
                 dialog_.caption = caption;
@@ -60,7 +60,7 @@ private:
                 if (!dialog_.answerFilter.isEmpty()) *selected = dialog_.answerFilter;
                 return dialog_.answer;
             });
-        Form1->NoteExporter->SetMessageBox([this](QWidget*, const QString&, const QString& text) {
+        Form1->NoteExporter()->SetMessageBox([this](QWidget*, const QString&, const QString& text) {
             ++message_.calls;
             message_.text = text;
         });
@@ -74,9 +74,7 @@ private slots:
         QVERIFY(folder_.isValid());
     }
     void init() {
-        NewFormOnInstrumentPage();
-        Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QVERIFY(NewActiveFormOnInstrumentPage());
         Probe();
     }
     void cleanup() { DeleteForm(); }
@@ -94,7 +92,7 @@ private slots:
         QVERIFY(widget);
         widget->setFocus(Qt::OtherFocusReason);
         QCOMPARE(QApplication::focusWidget(), widget);
-        const uint8_t noteBefore = Form1->Store.NoteValue;
+        const uint8_t noteBefore = Page()->Store.NoteValue;
 
         QTest::keyClick(widget, Qt::Key_E, Qt::ControlModifier);
 
@@ -103,12 +101,12 @@ private slots:
         QVERIFY(dialog_.filters.contains("*.wav"));
         QVERIFY(dialog_.filters.contains("*.flac"));
         // The E of Ctrl+E plays no note.
-        QCOMPARE(Form1->Store.NoteValue, noteBefore);
+        QCOMPARE(Page()->Store.NoteValue, noteBefore);
     }
 
     void menuEntryShowsTheShortcutAndExports() {
         QAction* entry = nullptr;
-        for (QAction* action : Form1->EditorMenu()->actions()) {
+        for (QAction* action : Page()->Menu()->actions()) {
             if (action->text() == QString("Export note…")) entry = action;
         }
         QVERIFY(entry);
@@ -124,7 +122,7 @@ private slots:
         QTest::mouseMove(page, at);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, page->mapToGlobal(at));
         QApplication::sendEvent(page, &event);
-        QMenu* menu = Form1->EditorMenu();
+        QMenu* menu = Page()->Menu();
         QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(menu));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
         QCOMPARE(dialog_.calls, 1);
@@ -147,9 +145,9 @@ private slots:
         QFETCH(int, item);
         QFETCH(QString, how);
         QFETCH(QString, name);
-        ClickIndicator(Form1->RadioGroup1->Item(item));
+        ClickIndicator(Page()->RadioGroup1->Item(item));
         if (how.startsWith("mouse:")) QTest::mouseClick(Control<PianoKey>(how.mid(6)), Qt::LeftButton);
-        if (how == "key") QTest::keyClick(Form1->ScrollBarO2DT, Qt::Key_Y);
+        if (how == "key") QTest::keyClick(Page()->ScrollBarO2DT, Qt::Key_Y);
         if (how == "midi") Form1->MidiNoteOn(nullptr, 10, 6);
 
         QTest::keyClick(Form1, Qt::Key_E, Qt::ControlModifier);
@@ -186,10 +184,10 @@ private slots:
         QFETCH(QString, written);
         QFETCH(int, major);
         // An edited instrument: detune, a curve point and the volume's repeat.
-        ClickIndicator(Form1->RadioGroup1->Item(3));
-        Form1->ScrollBarO2DT->setValue(-5);
-        Form1->ScrollBarO2DTScroll(Form1->ScrollBarO2DT, -5);
-        Form1->CurveBars[2]->triggerAction(QAbstractSlider::SliderPageStepSub);
+        ClickIndicator(Page()->RadioGroup1->Item(3));
+        Page()->ScrollBarO2DT->setValue(-5);
+        Page()->ScrollBarO2DTScroll(Page()->ScrollBarO2DT, -5);
+        Page()->CurveBars[2]->triggerAction(QAbstractSlider::SliderPageStepSub);
         CheckBox2Click_on();
         QTest::mouseClick(Control<PianoKey>("ButtonA0"), Qt::LeftButton);
         // A note sounds a while before the export.
@@ -197,7 +195,7 @@ private slots:
 
         dialog_.answer = folder_.filePath(answer);
         dialog_.answerFilter = filter;
-        QTest::keyClick(Form1->CheckBox1, Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(Page()->InvertBox, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(message_.calls, 0);
 
         const export_support::SoundFile file = export_support::ReadSoundFile(folder_.filePath(written).toStdString());
@@ -228,7 +226,7 @@ private slots:
     }
 
     void silentNoteGivesAMessageAndNoDialog() {
-        Form1->Store.Envelopes[0] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        Page()->Store.Envelopes[0] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         dialog_.answer = folder_.filePath("silent.wav");
         QTest::keyClick(Form1, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(dialog_.calls, 0);
@@ -254,9 +252,9 @@ private slots:
 
 private:
     void CheckBox2Click_on() {
-        ClickTab(Form1->TabControl2, 0);
-        ClickIndicator(Form1->CheckBox2);
-        QVERIFY(Form1->Store.Envelopes[0].Repeat == 255);
+        ClickTab(Page()->TabControl2, 0);
+        ClickIndicator(Page()->RepeatBox);
+        QVERIFY(Page()->Store.Envelopes[0].Repeat == 255);
     }
 };
 

@@ -62,11 +62,11 @@ private slots:
 
     void previewIsTheOneXPictureInTwoByTwoBlocks() {
         Form1->PageControl2->SetActivePage(Form1->TInst);
-        const QImage oneX = OneX(Form1->Image1);
+        const QImage oneX = OneX(Page()->Image1);
         QCOMPARE(oneX.size(), QSize(255, 255));
         // The 1x view is the preview's own bitmap, pixel for pixel.
-        QCOMPARE(oneX, Form1->Image1->Picture.convertToFormat(QImage::Format_RGB32));
-        QCOMPARE(Plain(TwoX(Form1->Image1)), Doubled(oneX));
+        QCOMPARE(oneX, Page()->Image1->Picture.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(Plain(TwoX(Page()->Image1)), Doubled(oneX));
     }
 
     void logoIsTheOneXPictureInTwoByTwoBlocks() {

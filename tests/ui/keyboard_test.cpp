@@ -52,14 +52,14 @@ void Press(QWidget* focus, int key, quint32 keycode, ulong timestamp = 0) {
 }
 
 QWidget* FocusTarget(const QString& which) {
-    if (which == "scroll bar") return Form1->CurveBars[3];
-    if (which == "tab") return Form1->TabControl2->Tabs();
-    return Form1->CheckBox2;
+    if (which == "scroll bar") return Page()->CurveBars[3];
+    if (which == "tab") return Page()->TabControl2->Tabs();
+    return Page()->RepeatBox;
 }
 
 QList<PianoKey*> LitKeys() {
     QList<PianoKey*> lit;
-    for (PianoKey* key : Form1->Keys) {
+    for (PianoKey* key : Page()->Keys) {
         if (key->IsSounding()) lit << key;
     }
     return lit;
@@ -97,17 +97,17 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, focus);
         QFETCH(QString, button);
-        ClickIndicator(Form1->RadioGroup1->Item(2));   // item "3"
+        ClickIndicator(Page()->RadioGroup1->Item(2));   // item "3"
         auto* piano = Control<PianoKey>(button);
-        QSignalSpy clicks(piano, &QAbstractButton::clicked);
+        QSignalSpy notes(Page(), &InstrumentEditor::NoteStarted);
         QWidget* target = FocusTarget(focus);
         target->setFocus();
 
         Press(target, key, keycode);
 
-        // The same handler with the same Tag as a mouse click on that key.
-        QCOMPARE(clicks.count(), 1);
-        QCOMPARE(int(Form1->Store.NoteValue), int(ksynth::NoteTable[piano->Tag & 15]));
+        // One note, the one a mouse click on that key plays.
+        QCOMPARE(notes.count(), 1);
+        QCOMPARE(int(Page()->Store.NoteValue), int(ksynth::NoteTable[piano->Tag & 15]));
         QCOMPARE(uint32_t(ksynth::Voices[0].PhaseStep),
                  ksynth::NoteToPhaseStep(ksynth::NoteTable[piano->Tag & 15], uint8_t(2 + (piano->Tag >> 4))));
         QCOMPARE(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
@@ -126,16 +126,16 @@ private slots:
     void keysThatPlayNothing() {
         QFETCH(int, modifiers);
         QFETCH(bool, autoRepeat);
-        QSignalSpy clicks(Control<PianoKey>("ButtonC0"), &QAbstractButton::clicked);
-        SendKey(Form1->CurveBars[0], QEvent::KeyPress, Qt::Key_Q, KeycodeQ, 100,
+        QSignalSpy notes(Page(), &InstrumentEditor::NoteStarted);
+        SendKey(Page()->CurveBars[0], QEvent::KeyPress, Qt::Key_Q, KeycodeQ, 100,
                 Qt::KeyboardModifiers(modifiers), autoRepeat);
-        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(notes.count(), 0);
         QCOMPARE(SDL_GetAudioStatus(), SDL_AUDIO_PAUSED);
     }
 
     void heldKeyPlaysOnceThroughXRepeats() {
-        QWidget* focus = Form1->CurveBars[0];
-        QSignalSpy clicks(Control<PianoKey>("ButtonC0"), &QAbstractButton::clicked);
+        QWidget* focus = Page()->CurveBars[0];
+        QSignalSpy notes(Page(), &InstrumentEditor::NoteStarted);
         Press(focus, Qt::Key_Q, KeycodeQ, 1000);
         // X repeats a held key as release + press pairs with one timestamp, not
         // always marked as repeats.
@@ -143,22 +143,22 @@ private slots:
             SendKey(focus, QEvent::KeyRelease, Qt::Key_Q, KeycodeQ, at);
             Press(focus, Qt::Key_Q, KeycodeQ, at);
         }
-        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(notes.count(), 1);
         // The real release: the note keeps sounding, and the next press plays again.
         SendKey(focus, QEvent::KeyRelease, Qt::Key_Q, KeycodeQ, 1800);
         QCOMPARE(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
         Press(focus, Qt::Key_Q, KeycodeQ, 2500);
-        QCOMPARE(clicks.count(), 2);
+        QCOMPARE(notes.count(), 2);
     }
 
     void escapeStops() {
         QTest::mouseClick(Control<PianoKey>("ButtonA0"), Qt::LeftButton);
-        QSignalSpy stops(Form1->Button5, &QAbstractButton::clicked);
-        Press(Form1->TabControl1->Tabs(), Qt::Key_Escape, KeycodeEscape);
+        QSignalSpy stops(Page(), &InstrumentEditor::NoteStopped);
+        Press(Page()->TabControl1->Tabs(), Qt::Key_Escape, KeycodeEscape);
         QCOMPARE(stops.count(), 1);
         QCOMPARE(SDL_GetAudioStatus(), SDL_AUDIO_PAUSED);
         QVERIFY(LitKeys().isEmpty());
-        QCOMPARE(Form1->Button5->toolTip(), QString("Stop (Esc)"));
+        QCOMPARE(Form1->StopButton->toolTip(), QString("Stop (Esc)"));
     }
 
     void functionKeysSelectOctaveItems_data() {
@@ -172,17 +172,17 @@ private slots:
     void functionKeysSelectOctaveItems() {
         QFETCH(int, key);
         QFETCH(int, item);
-        Form1->RadioGroup1->SetItemIndex(1);
-        Form1->Store.Octave = 1;
-        QSignalSpy clicks(Form1->RadioGroup1, &RadioGroup::Click);
-        Press(Form1->CheckBox1, key, 0);
+        Page()->RadioGroup1->SetItemIndex(1);
+        Page()->Store.Octave = 1;
+        QSignalSpy clicks(Page()->RadioGroup1, &RadioGroup::Click);
+        Press(Page()->InvertBox, key, 0);
         QCOMPARE(clicks.count(), 1);
-        QCOMPARE(Form1->RadioGroup1->ItemIndex(), item);
-        QCOMPARE(int(Form1->Store.Octave), item);
+        QCOMPARE(Page()->RadioGroup1->ItemIndex(), item);
+        QCOMPARE(int(Page()->Store.Octave), item);
     }
 
     void midiNotesPlayTheirPitchAndLightTheirKey() {
-        ClickIndicator(Form1->RadioGroup1->Item(3));   // item "4": octave indices 3..5 on screen
+        ClickIndicator(Page()->RadioGroup1->Item(3));   // item "4": octave indices 3..5 on screen
         Form1->MidiNoteOn(nullptr, 9, 4);              // MIDI note 69
         QCOMPARE(uint32_t(ksynth::Voices[0].PhaseStep), ksynth::FrequencyTable[440]);
         QCOMPARE(LitKeys(), QList<PianoKey*>{Control<PianoKey>("ButtonA0")});
@@ -191,7 +191,7 @@ private slots:
         // Off the keys on screen: it sounds, and no key is lit.
         Form1->MidiNoteOn(nullptr, 11, 7);   // MIDI note 107
         QCOMPARE(uint32_t(ksynth::Voices[0].PhaseStep), ksynth::FrequencyTable[3952]);
-        QCOMPARE(int(Form1->Store.Octave), 3);
+        QCOMPARE(int(Page()->Store.Octave), 3);
         QVERIFY(LitKeys().isEmpty());
 
         Form1->MidiStop(nullptr);
@@ -201,18 +201,18 @@ private slots:
     void litKeyFollowsEveryWayOfPlaying() {
         QTest::mouseClick(Control<PianoKey>("ButtonE0"), Qt::LeftButton);
         QCOMPARE(LitKeys(), QList<PianoKey*>{Control<PianoKey>("ButtonE0")});
-        Press(Form1->CurveBars[0], Qt::Key_S, 39);
+        Press(Page()->CurveBars[0], Qt::Key_S, 39);
         QCOMPARE(LitKeys(), QList<PianoKey*>{Control<PianoKey>("ButtonCSd")});
         Form1->MidiNoteOn(nullptr, 7, 2);   // item "1": offset 2
         QCOMPARE(LitKeys(), QList<PianoKey*>{Control<PianoKey>("ButtonGu")});
-        QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+        QTest::mouseClick(Form1->StopButton, Qt::LeftButton);
         QVERIFY(LitKeys().isEmpty());
     }
 
     void keysLookLikeAPiano() {
         QTest::mouseClick(Control<PianoKey>("ButtonFS0"), Qt::LeftButton);
         const QImage page = Form1->TInst->grab().toImage();
-        for (PianoKey* key : Form1->Keys) {
+        for (PianoKey* key : Page()->Keys) {
             // A point of the key that no other key covers.
             const QPoint inside = key->geometry().bottomLeft() + QPoint(key->width() / 2, -4);
             const int lightness = QColor(page.pixel(inside)).lightness();
@@ -249,7 +249,7 @@ private slots:
         qputenv("SDL_DISKAUDIOFILE", scratch.filePath("audio.raw").toLocal8Bit());
         NewFormOnInstrumentPage();
         qputenv("SDL_AUDIODRIVER", "dummy");
-        QLabel* line = Form1->AudioStatusLine;
+        QLabel* line = Page()->AudioStatusLine;
         QTRY_COMPARE(line->isVisible(), shown);
         if (shown) {
             QVERIFY2(line->text().startsWith("No audio output (") && line->text().endsWith("): notes are silent.") &&
@@ -257,14 +257,14 @@ private slots:
                      qPrintable(line->text()));
             // The keys still set up their note, silently.
             QTest::mouseClick(Control<PianoKey>("ButtonA0"), Qt::LeftButton);
-            QCOMPARE(int(Form1->Store.NoteValue), 184);
+            QCOMPARE(int(Page()->Store.NoteValue), 184);
         }
         DeleteForm();   // before the scratch folder goes
         NewFormOnInstrumentPage();
     }
 
     void octaveItemsLieInsideTheFrame() {
-        RadioGroup* group = Form1->RadioGroup1;
+        RadioGroup* group = Page()->RadioGroup1;
         const int frameTop = group->fontMetrics().height() / 2;
         for (int i = 0; i < 6; ++i) {
             const QRect item = group->Item(i)->geometry();

@@ -81,20 +81,20 @@ private slots:
         }
     }
 
-    void pages() {
+    void pageAndTabCaptionsWithTheFirstInFront() {
         QCOMPARE(TabCaptions(Form1->PageControl2), QStringList({"About", "Pattern Editor", "Instrument Editor"}));
         QCOMPARE(Form1->PageControl2->ActivePage(), Control("TAbout"));
-        QCOMPARE(TabCaptions(Form1->TabControl1), QStringList({"Oscillator 1", "Oscillator 2"}));
-        QCOMPARE(Form1->TabControl1->TabIndex(), 0);
-        QCOMPARE(TabCaptions(Form1->TabControl2),
+        QCOMPARE(TabCaptions(Page()->TabControl1), QStringList({"Oscillator 1", "Oscillator 2"}));
+        QCOMPARE(Page()->TabControl1->TabIndex(), 0);
+        QCOMPARE(TabCaptions(Page()->TabControl2),
                  QStringList({"Volume", "Oscillator 1", "Oscillator 2", "Pulsewidth", "Filter"}));
-        QCOMPARE(Form1->TabControl2->TabIndex(), 0);
-        QCOMPARE(TabCaptions(Form1->PageControl1), QStringList({"Arpeggio", "Noise", "Portamento", "Vibrato"}));
-        QCOMPARE(Form1->PageControl1->TabIndex(), 0);
+        QCOMPARE(Page()->TabControl2->TabIndex(), 0);
+        QCOMPARE(TabCaptions(Page()->PageControl1), QStringList({"Arpeggio", "Noise", "Portamento", "Vibrato"}));
+        QCOMPARE(Page()->PageControl1->TabIndex(), 0);
         for (const char* page : {"TAbout", "TPatt", "TInst"}) QCOMPARE(Control(page)->parentWidget(), Form1->PageControl2);
     }
 
-    void controls_data() {
+    void eachControlsParentCaptionPlaceAndRange_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("caption");
@@ -178,7 +178,7 @@ private slots:
         Row("RadioGroup1", "TInst", "Octave", QRect(348, 368, 315, 30), true);
     }
 
-    void controls() {
+    void eachControlsParentCaptionPlaceAndRange() {
         QFETCH(QString, name);
         QFETCH(QString, parent);
         QFETCH(QString, caption);
@@ -207,11 +207,11 @@ private slots:
     void octaveItems() {
         Form1->PageControl2->SetActivePage(Form1->TInst);
         QStringList items;
-        for (auto* item : Form1->RadioGroup1->findChildren<QRadioButton*>()) items << item->text();
+        for (auto* item : Page()->RadioGroup1->findChildren<QRadioButton*>()) items << item->text();
         QCOMPARE(items, QStringList({"1", "2", "3", "4", "5", "6"}));
-        QCOMPARE(Form1->RadioGroup1->ItemIndex(), 0);
+        QCOMPARE(Page()->RadioGroup1->ItemIndex(), 0);
         // Six columns: each item starts further right than the one before.
-        for (int i = 1; i < 6; ++i) QVERIFY(Form1->RadioGroup1->Item(i)->x() > Form1->RadioGroup1->Item(i - 1)->x());
+        for (int i = 1; i < 6; ++i) QVERIFY(Page()->RadioGroup1->Item(i)->x() > Page()->RadioGroup1->Item(i - 1)->x());
     }
 
     void aboutText() {
@@ -288,7 +288,7 @@ private slots:
         // Wired to the shared key handler: with item "1" the octave index is the offset,
         // and (256 + note) x 8 >> (7 - offset) is the frequency index.
         key->click();
-        QCOMPARE(int(Form1->Store.NoteValue), note);
+        QCOMPARE(int(Page()->Store.NoteValue), note);
         QCOMPARE(uint32_t(ksynth::Voices[0].PhaseStep), ksynth::FrequencyTable[((256 + note) * 8) >> (7 - tag / 16)]);
     }
 

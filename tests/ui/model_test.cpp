@@ -19,7 +19,7 @@ namespace {
 // Every draw of the preview writes its bitmap through QImage::bits(), which moves
 // the image's cache key on by one (editing_test calibrates this).
 qint64 PreviewKey() {
-    return Form1->Image1->Picture.cacheKey();
+    return Page()->Image1->Picture.cacheKey();
 }
 
 // An instrument unlike the default in every byte that can differ.
@@ -66,7 +66,7 @@ private slots:
     void oneChangeIsOneRedraw() {
         QFETCH(int, setter);
         QFETCH(int, draws);
-        InstrumentModel* model = Form1->Model;
+        InstrumentModel* model = Page()->Model();
         QSignalSpy changes(model, &InstrumentModel::Changed);
         const qint64 before = PreviewKey();
         const Instrument other = OtherInstrument();
@@ -84,30 +84,30 @@ private slots:
     }
 
     void newIsOneChangeOneRedrawAndEighteenEngineWrites() {
-        QSignalSpy changes(Form1->Model, &InstrumentModel::Changed);
+        QSignalSpy changes(Page()->Model(), &InstrumentModel::Changed);
         const qint64 before = PreviewKey();
         const uint32_t writes = ksynth::Voices[0].ShapeEdits.load();
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTest::mouseClick(Form1->NewButton, Qt::LeftButton);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(PreviewKey() - before, qint64(1));
         QCOMPARE(ksynth::Voices[0].ShapeEdits.load() - writes, uint32_t(18));
-        QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
+        QCOMPARE(Page()->EditHistory()->Stack()->count(), 1);
     }
 
     void wholeInstrumentReachesStoreEngineAndControls() {
-        ClickTab(Form1->TabControl1, 1);
-        ClickTab(Form1->TabControl2, 3);
+        ClickTab(Page()->TabControl1, 1);
+        ClickTab(Page()->TabControl2, 3);
         const EngineSnapshot engineBefore = EngineSnapshot::Take();
         const Instrument other = OtherInstrument();
 
-        Form1->Model->SetInstrument(other);
+        Page()->Model()->SetInstrument(other);
 
         ParameterStore store{};
         store.OscillatorCurves = other.OscillatorCurves;
         store.Envelopes = other.Envelopes;
         store.OscillatorTab = 1;
         store.EnvelopeTab = 3;
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
         // Curves and detune at once; the envelopes wait for the next key press.
         EngineSnapshot engine = engineBefore;
         for (unsigned c = 0; c < 4; ++c) {
@@ -117,48 +117,48 @@ private slots:
         engine.Detune = -7;
         QVERIFY(EngineSnapshot::Take() == engine);
         QVERIFY(Shown::Take() == ShownOf(other, 1, 3));
-        QVERIFY(Form1->Image1->Picture == PreviewOf(other.OscillatorCurves[1]));
-        QVERIFY(Form1->Model->Value() == other);
+        QVERIFY(Page()->Image1->Picture == PreviewOf(other.OscillatorCurves[1]));
+        QVERIFY(Page()->Model()->Value() == other);
     }
 
     void exportTakesTheDetuneFromTheModel() {
-        Form1->ScrollBarO2DT->triggerAction(QAbstractSlider::SliderToMinimum);
+        Page()->ScrollBarO2DT->triggerAction(QAbstractSlider::SliderToMinimum);
         ksynth::Voices[0].Osc2Detune = 3;   // a voice byte the model did not write
-        QCOMPARE(int(Form1->NoteExporter->CurrentInstrument().Osc2Detune), -16);
+        QCOMPARE(int(Form1->NoteExporter()->CurrentInstrument().Osc2Detune), -16);
     }
 
     void wholeInstrumentStepUndoesAndRedoesWithTheTabsStaying() {
-        ClickTab(Form1->TabControl1, 1);
-        ClickTab(Form1->TabControl2, 4);
-        const ParameterStore storeBefore = Form1->Store;
+        ClickTab(Page()->TabControl1, 1);
+        ClickTab(Page()->TabControl2, 4);
+        const ParameterStore storeBefore = Page()->Store;
         const EngineSnapshot engineBefore = EngineSnapshot::Take();
         const Shown shownBefore = Shown::Take();
         const Instrument other = OtherInstrument();
 
-        Form1->EditHistory->ReplaceInstrument(other, "Paste instrument");
-        QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
-        QCOMPARE(Form1->EditHistory->UndoAction()->text(), QString("Undo Paste instrument"));
-        QVERIFY(Form1->Model->Value() == other);
-        const ParameterStore storeAfter = Form1->Store;
+        Page()->EditHistory()->ReplaceInstrument(other, "Paste instrument");
+        QCOMPARE(Page()->EditHistory()->Stack()->count(), 1);
+        QCOMPARE(Page()->EditHistory()->UndoAction()->text(), QString("Undo Paste instrument"));
+        QVERIFY(Page()->Model()->Value() == other);
+        const ParameterStore storeAfter = Page()->Store;
         const EngineSnapshot engineAfter = EngineSnapshot::Take();
         QVERIFY(Shown::Take() == ShownOf(other, 1, 4));
 
-        Form1->EditHistory->UndoAction()->trigger();
-        QVERIFY(SameStore(Form1->Store, storeBefore));
+        Page()->EditHistory()->UndoAction()->trigger();
+        QVERIFY(SameStore(Page()->Store, storeBefore));
         QVERIFY(EngineSnapshot::Take() == engineBefore);
         QVERIFY(Shown::Take() == shownBefore);
-        QCOMPARE(Form1->TabControl1->TabIndex(), 1);
-        QCOMPARE(Form1->TabControl2->TabIndex(), 4);
-        QVERIFY(Form1->Image1->Picture == PreviewOf(StartCurves[1]));
+        QCOMPARE(Page()->TabControl1->TabIndex(), 1);
+        QCOMPARE(Page()->TabControl2->TabIndex(), 4);
+        QVERIFY(Page()->Image1->Picture == PreviewOf(StartCurves[1]));
 
-        Form1->EditHistory->RedoAction()->trigger();
-        QVERIFY(SameStore(Form1->Store, storeAfter));
+        Page()->EditHistory()->RedoAction()->trigger();
+        QVERIFY(SameStore(Page()->Store, storeAfter));
         QVERIFY(EngineSnapshot::Take() == engineAfter);
-        QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
+        QCOMPARE(Page()->EditHistory()->Stack()->count(), 1);
 
         // The same instrument again changes nothing and is no step.
-        Form1->EditHistory->ReplaceInstrument(other, "Paste instrument");
-        QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
+        Page()->EditHistory()->ReplaceInstrument(other, "Paste instrument");
+        QCOMPARE(Page()->EditHistory()->Stack()->count(), 1);
     }
 };
 

@@ -49,7 +49,7 @@ private slots:
         SDLaudio::SetLockHooks([] { ++Locks; AtLock = Now(); }, [] { ++Unlocks; AtUnlock = Now(); });
 
         // "Octave" item 4 (index 3) and A: 440 Hz.
-        ClickIndicator(Form1->RadioGroup1->Item(3));
+        ClickIndicator(Page()->RadioGroup1->Item(3));
         QTest::mouseClick(Control<PianoKey>("ButtonA0"), Qt::LeftButton);
         SDLaudio::SetLockHooks(nullptr, nullptr);
 

@@ -19,7 +19,7 @@ private slots:
     void init() { NewFormOnInstrumentPage(); }
     void cleanup() { DeleteForm(); }
 
-    void key_data() {
+    void keySetsPitchRestartsEnvelopesAndResumes_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("item");    // "Octave" item index: item "1" is 0
         QTest::addColumn<int>("note");    // NoteTable entry of the key's semitone
@@ -31,16 +31,16 @@ private slots:
         QTest::newRow("ButtonFS0, item 4") << "ButtonFS0" << 3 << 114 << 370;
     }
 
-    void key() {
+    void keySetsPitchRestartsEnvelopesAndResumes() {
         QFETCH(QString, key);
         QFETCH(int, item);
         QFETCH(int, note);
         QFETCH(int, hertz);
-        ClickIndicator(Form1->RadioGroup1->Item(item));
-        QCOMPARE(int(Form1->Store.Octave), item);
+        ClickIndicator(Page()->RadioGroup1->Item(item));
+        QCOMPARE(int(Page()->Store.Octave), item);
 
         // An envelope edit waits in the store: "Oscillator 2" step 1 now lasts 16 ticks.
-        ClickTab(Form1->TabControl2, 2);
+        ClickTab(Page()->TabControl2, 2);
         Control<ScrollBar>("ScrollBarAs")->triggerAction(QAbstractSlider::SliderPageStepAdd);
         ksynth::EnvelopeState& oscillator2 = ksynth::InstrumentSlots[0].Envelopes[2];
         QCOMPARE(int(oscillator2.StepLength[0]), 0);
@@ -60,7 +60,7 @@ private slots:
 
         QTest::mouseClick(Control<PianoKey>(key), Qt::LeftButton);
 
-        QCOMPARE(int(Form1->Store.NoteValue), note);
+        QCOMPARE(int(Page()->Store.NoteValue), note);
         QCOMPARE(uint32_t(voice.PhaseStep), ksynth::FrequencyTable[hertz]);
         QCOMPARE(int(voice.XorSource), 0);
         QCOMPARE(int(voice.PulseWidth), 0);
@@ -82,17 +82,17 @@ private slots:
     void octaveItemKeepsTheSoundingPitch() {
         QTest::mouseClick(Control<PianoKey>("ButtonA0"), Qt::LeftButton);
         const uint32_t sounding = ksynth::Voices[0].PhaseStep;
-        ClickIndicator(Form1->RadioGroup1->Item(5));
-        QCOMPARE(int(Form1->Store.Octave), 5);
+        ClickIndicator(Page()->RadioGroup1->Item(5));
+        QCOMPARE(int(Page()->Store.Octave), 5);
         QCOMPARE(uint32_t(ksynth::Voices[0].PhaseStep), sounding);
     }
 
     void stopPauses() {
-        Form1->Button5->click();   // nothing plays: stays paused
+        Form1->StopButton->click();   // nothing plays: stays paused
         QCOMPARE(SDL_GetAudioStatus(), SDL_AUDIO_PAUSED);
         QTest::mouseClick(Control<PianoKey>("ButtonC0"), Qt::LeftButton);
         QCOMPARE(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
-        QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+        QTest::mouseClick(Form1->StopButton, Qt::LeftButton);
         QCOMPARE(SDL_GetAudioStatus(), SDL_AUDIO_PAUSED);
         QTest::mouseClick(Control<PianoKey>("ButtonE0"), Qt::LeftButton);
         QCOMPARE(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
@@ -113,7 +113,7 @@ private slots:
     }
 
     void patternEditorFallsBackToAbout() {
-        const ParameterStore store = Form1->Store;
+        const ParameterStore store = Page()->Store;
         ClickTab(Form1->PageControl2, 1);
         QCOMPARE(Form1->PageControl2->ActivePage(), Control("TAbout"));
         QCOMPARE(Form1->PageControl2->TabIndex(), 0);
@@ -124,29 +124,29 @@ private slots:
         QCOMPARE(Form1->PageControl2->ActivePage(), Control("TInst"));
         QVERIFY(Control("TInst")->isVisible());
         QVERIFY(!Control("TAbout")->isVisible());
-        QVERIFY(SameStore(Form1->Store, store));
+        QVERIFY(SameStore(Page()->Store, store));
     }
 
     void controlsWithoutHandlersChangeNothing() {
-        const ParameterStore store = Form1->Store;
+        const ParameterStore store = Page()->Store;
         const EngineSnapshot engine = EngineSnapshot::Take();
         for (const char* button : {"Button2", "Button3", "Button4"}) {
             QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
         }
         QStringList effectLabels;
         for (int page = 0; page < 4; ++page) {
-            Form1->PageControl1->SetTabIndex(page);
-            for (auto* bar : Form1->PageControl1->ActivePage()->findChildren<ScrollBar*>()) {
+            Page()->PageControl1->SetTabIndex(page);
+            for (auto* bar : Page()->PageControl1->ActivePage()->findChildren<ScrollBar*>()) {
                 bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
                 effectLabels << Control<QLabel>("Label" + bar->objectName().mid(9))->text();
             }
         }
-        Form1->ScrollBar19->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        Page()->ScrollBar19->triggerAction(QAbstractSlider::SliderPageStepAdd);
 
         QCOMPARE(effectLabels.size(), 15);
         QCOMPARE(effectLabels, QStringList(15, " 255"));
-        QCOMPARE(Form1->Label29->text(), QString("   0"));
-        QVERIFY(SameStore(Form1->Store, store));
+        QCOMPARE(Page()->InstrumentLabel->text(), QString("   0"));
+        QVERIFY(SameStore(Page()->Store, store));
         QVERIFY(EngineSnapshot::Take() == engine);
         QCOMPARE(SDL_GetAudioStatus(), SDL_AUDIO_PAUSED);
     }
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         QTimer::singleShot(0, Form1, [quitButton] {
             if (quitButton) {
-                QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+                QTest::mouseClick(Form1->QuitButton, Qt::LeftButton);
             } else {
                 // What the window system sends when the title bar's close button is pressed.
                 QCloseEvent close;

@@ -10,12 +10,10 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -44,28 +42,8 @@ Instrument ExampleInstrument() {
     return example;
 }
 
-// Answers the next message box: keeps its text and closes it, as the user would.
-class MessageBoxAnswer : public QObject {
-public:
-    MessageBoxAnswer() {
-        timer_.setInterval(10);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts_ << box->text();
-                box->close();
-            }
-        });
-        timer_.start();
-    }
-    const QStringList& Texts() const { return texts_; }
-
-private:
-    QTimer timer_;
-    QStringList texts_;
-};
-
 QAction* MenuEntry(const QString& text) {
-    for (QAction* action : Form1->EditorMenu()->actions()) {
+    for (QAction* action : Page()->Menu()->actions()) {
         if (action->text() == text) return action;
     }
     return nullptr;
@@ -106,7 +84,7 @@ struct Untouched {
     int steps;
 
     static Untouched Take() {
-        return {Form1->Store, EngineSnapshot::Take(), Shown::Take(), Form1->EditHistory->Stack()->count()};
+        return {Page()->Store, EngineSnapshot::Take(), Shown::Take(), Page()->EditHistory()->Stack()->count()};
     }
     bool operator==(const Untouched& o) const {
         return SameStore(store, o.store) && engine == o.engine && shown == o.shown && steps == o.steps;
@@ -122,9 +100,7 @@ private slots:
     void initTestCase() { ksynth::BuildTables(); }
 
     void init() {
-        NewFormOnInstrumentPage();
-        Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QVERIFY(NewActiveFormOnInstrumentPage());
         QGuiApplication::clipboard()->clear();
     }
     void cleanup() { DeleteForm(); }
@@ -140,7 +116,7 @@ private slots:
 
     void ctrlCFromAnyFocusCopiesTheLine() {
         QFETCH(QString, control);
-        Form1->Model->SetInstrument(ExampleInstrument());
+        Page()->Model()->SetInstrument(ExampleInstrument());
         QWidget* widget = FocusPart(control);
         QVERIFY(widget);
         if (control == "Memo1") {
@@ -173,15 +149,15 @@ private slots:
     }
 
     void menuCopyThenMenuPasteInAnotherWindow() {
-        Form1->Model->SetInstrument(ExampleInstrument());
+        Page()->Model()->SetInstrument(ExampleInstrument());
         MenuEntry("Copy instrument")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), ExampleLine);
 
         DeleteForm();
         NewFormOnInstrumentPage();
         MenuEntry("Paste instrument")->trigger();
-        QVERIFY(Form1->Model->Value() == ExampleInstrument());
-        QCOMPARE(Form1->EditHistory->UndoAction()->text(), QString("Undo Paste instrument"));
+        QVERIFY(Page()->Model()->Value() == ExampleInstrument());
+        QCOMPARE(Page()->EditHistory()->UndoAction()->text(), QString("Undo Paste instrument"));
     }
 
     void pasteIsOneStepTheTabsStayAndUndoRestores_data() {
@@ -194,28 +170,28 @@ private slots:
 
     void pasteIsOneStepTheTabsStayAndUndoRestores() {
         QFETCH(QString, text);
-        ClickTab(Form1->TabControl1, 1);
-        ClickTab(Form1->TabControl2, 0);
+        ClickTab(Page()->TabControl1, 1);
+        ClickTab(Page()->TabControl2, 0);
         const Untouched before = Untouched::Take();
         QGuiApplication::clipboard()->setText(text);
 
-        QTest::keyClick(Form1->CurveBars[0], Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(Page()->CurveBars[0], Qt::Key_V, Qt::ControlModifier);
 
         const Instrument example = ExampleInstrument();
-        QVERIFY(Form1->Model->Value() == example);
-        QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
-        QCOMPARE(Form1->EditHistory->UndoAction()->text(), QString("Undo Paste instrument"));
-        QCOMPARE(Form1->TabControl1->TabIndex(), 1);
-        QCOMPARE(Form1->TabControl2->TabIndex(), 0);
+        QVERIFY(Page()->Model()->Value() == example);
+        QCOMPARE(Page()->EditHistory()->Stack()->count(), 1);
+        QCOMPARE(Page()->EditHistory()->UndoAction()->text(), QString("Undo Paste instrument"));
+        QCOMPARE(Page()->TabControl1->TabIndex(), 1);
+        QCOMPARE(Page()->TabControl2->TabIndex(), 0);
         QVERIFY(Shown::Take() == ShownOf(example, 1, 0));
-        QVERIFY(Form1->Image1->Picture == PreviewOf(example.OscillatorCurves[1]));
+        QVERIFY(Page()->Image1->Picture == PreviewOf(example.OscillatorCurves[1]));
 
-        QTest::keyClick(Form1->CurveBars[0], Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(Page()->CurveBars[0], Qt::Key_Z, Qt::ControlModifier);
         Untouched undone = before;
         undone.steps = 1;   // the step stays, to be redone
         QVERIFY(Untouched::Take() == undone);
-        QVERIFY(Form1->Model->Value() == DefaultInstrument);
-        QVERIFY(Form1->Image1->Picture == PreviewOf(StartCurves[1]));
+        QVERIFY(Page()->Model()->Value() == DefaultInstrument);
+        QVERIFY(Page()->Image1->Picture == PreviewOf(StartCurves[1]));
     }
 
     void theNextNoteStartsAsThePastedInstrument() {
@@ -224,7 +200,7 @@ private slots:
         QVERIFY(SDLaudio::DeviceClose(std::chrono::seconds(5)));
         QGuiApplication::clipboard()->setText(ExampleLine);
         QTest::keyClick(Form1, Qt::Key_V, Qt::ControlModifier);
-        ClickIndicator(Form1->RadioGroup1->Item(3));
+        ClickIndicator(Page()->RadioGroup1->Item(3));
         QTest::mouseClick(Control<PianoKey>("ButtonA0"), Qt::LeftButton);
 
         QVERIFY(EngineSnapshot::Take() == NoteStartOf(ExampleInstrument(), ksynth::FrequencyTable[440]));
@@ -250,7 +226,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, says);
         // Something to undo, so that a wrong step would show.
-        Form1->EditHistory->ReplaceInstrument(ExampleInstrument(), "Paste instrument");
+        Page()->EditHistory()->ReplaceInstrument(ExampleInstrument(), "Paste instrument");
         const Untouched before = Untouched::Take();
         QGuiApplication::clipboard()->setText(text);
         MessageBoxAnswer answer;
@@ -260,7 +236,7 @@ private slots:
         QCOMPARE(answer.Texts().size(), 1);
         QVERIFY2(answer.Texts()[0].contains(says), qPrintable(answer.Texts()[0]));
         QVERIFY(Untouched::Take() == before);
-        QVERIFY(Form1->Model->Value() == ExampleInstrument());
+        QVERIFY(Page()->Model()->Value() == ExampleInstrument());
     }
 
     void droppingAnExportedFileSetsItsInstrument_data() {
@@ -282,16 +258,16 @@ private slots:
                                         static_cast<soundexport::FileFormat>(format))
                      .Outcome,
                  soundexport::ExportOutcome::Written);
-        ClickTab(Form1->TabControl2, 3);
+        ClickTab(Page()->TabControl2, 3);
 
         QVERIFY(DropUrls({QUrl::fromLocalFile(path)}));
 
-        QVERIFY(Form1->Model->Value() == ExampleInstrument());
-        QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
-        QCOMPARE(Form1->EditHistory->UndoAction()->text(), QString("Undo Paste instrument"));
+        QVERIFY(Page()->Model()->Value() == ExampleInstrument());
+        QCOMPARE(Page()->EditHistory()->Stack()->count(), 1);
+        QCOMPARE(Page()->EditHistory()->UndoAction()->text(), QString("Undo Paste instrument"));
         QVERIFY(Shown::Take() == ShownOf(ExampleInstrument(), 0, 3));
-        Form1->EditHistory->UndoAction()->trigger();
-        QVERIFY(Form1->Model->Value() == DefaultInstrument);
+        Page()->EditHistory()->UndoAction()->trigger();
+        QVERIFY(Page()->Model()->Value() == DefaultInstrument);
     }
 
     void droppingAnyOtherFileShowsWhyAndChangesNothing_data() {

@@ -25,17 +25,17 @@ struct Shown {
     static Shown Take() {
         Shown s{};
         for (std::size_t k = 0; k < 18; ++k) {
-            s.curveBars[k] = Form1->CurveBars[k]->value();
-            s.curveLabels << Form1->CurveLabels[k]->text();
+            s.curveBars[k] = Page()->CurveBars[k]->value();
+            s.curveLabels << Page()->CurveLabels[k]->text();
         }
         for (std::size_t k = 0; k < 8; ++k) {
-            s.envelopeBars[k] = Form1->EnvelopeBars[k]->value();
-            s.envelopeLabels << Form1->EnvelopeLabels[k]->text();
+            s.envelopeBars[k] = Page()->EnvelopeBars[k]->value();
+            s.envelopeLabels << Page()->EnvelopeLabels[k]->text();
         }
-        s.invert = Form1->CheckBox1->isChecked();
-        s.repeat = Form1->CheckBox2->isChecked();
-        s.detuneBar = Form1->ScrollBarO2DT->value();
-        s.detuneLabel = Form1->LabelO2DT->text();
+        s.invert = Page()->InvertBox->isChecked();
+        s.repeat = Page()->RepeatBox->isChecked();
+        s.detuneBar = Page()->ScrollBarO2DT->value();
+        s.detuneLabel = Page()->LabelO2DT->text();
         return s;
     }
     bool operator==(const Shown&) const = default;

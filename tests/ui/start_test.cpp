@@ -36,7 +36,7 @@ private slots:
         ParameterStore expected{};
         expected.OscillatorCurves = ManualCurves;
         expected.Envelopes = ManualEnvelopes;
-        QVERIFY(SameStore(Form1->Store, expected));
+        QVERIFY(SameStore(Page()->Store, expected));
     }
 
     void voiceZeroHoldsBothOscillatorsCurves() {
@@ -123,13 +123,13 @@ private slots:
     }
 
     void checkBoxesShowVolumeEnvelope() {
-        QVERIFY(!Form1->CheckBox1->isChecked());
-        QVERIFY(!Form1->CheckBox2->isChecked());
+        QVERIFY(!Page()->InvertBox->isChecked());
+        QVERIFY(!Page()->RepeatBox->isChecked());
     }
 
     void previewShowsOscillator1() {
-        QCOMPARE(Form1->Image1->Picture.size(), QSize(255, 255));
-        QVERIFY(Form1->Image1->Picture == PreviewOf(ManualCurves[0]));
+        QCOMPARE(Page()->Image1->Picture.size(), QSize(255, 255));
+        QVERIFY(Page()->Image1->Picture == PreviewOf(ManualCurves[0]));
     }
 };
 

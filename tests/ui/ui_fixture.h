@@ -8,18 +8,24 @@
 #include <type_traits>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSize>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QStringList>
 #include <QTabBar>
+#include <QTimer>
 #include <QTest>
 
 #include "audio/AudioDevice.h"
 #include "engine/ksynth.h"
 #include "instrument/Instrument.h"
+#include "ui/InstrumentEditor.h"
 #include "ui/ParameterStore.h"
 #include "ui/pianokey.h"
 #include "ui/preview.h"
@@ -41,10 +47,57 @@ inline QRect PartOf(const ScrollBar* bar, QStyle::SubControl part) {
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
 }
 
+// Answers the message boxes shown while it lives: keeps each one's text and
+// closes it, as the user would.
+class MessageBoxAnswer : public QObject {
+public:
+    MessageBoxAnswer() {
+        ++Living;
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts_ << box->text();
+                box->close();
+            }
+        });
+        timer_.start();
+    }
+    ~MessageBoxAnswer() override { --Living; }
+    const QStringList& Texts() const { return texts_; }
+
+    static inline int Living = 0;
+
+private:
+    QTimer timer_;
+    QStringList texts_;
+};
+
+// A modal window that no MessageBoxAnswer waits for fails the running test at
+// once, named by its title and text, and is closed, so that the test goes on to
+// its end instead of waiting for its time limit.
+inline void WatchModalBoxes() {
+    static QTimer* watchdog = nullptr;
+    if (watchdog) return;
+    watchdog = new QTimer(qApp);
+    watchdog->setInterval(50);
+    QObject::connect(watchdog, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || MessageBoxAnswer::Living > 0) return;
+        QString text;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) text = box->text();
+        const QString message = QString("an unexpected modal %1 \"%2\" opened: %3")
+                                    .arg(modal->metaObject()->className(), modal->windowTitle(), text);
+        modal->close();
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    });
+    watchdog->start();
+}
+
 // Builds the window on an engine put back to its start values, as at program start.
 // The device opens on a worker: wait for it and deliver its queued report, so
 // each test starts with the device open (or failed) as a started program's would.
 inline TForm1* NewForm() {
+    WatchModalBoxes();
     ksynth::ResetEngine();
     Form1 = new TForm1;
     SDLaudio::DeviceWaitSettled(std::chrono::seconds(10));
@@ -63,6 +116,17 @@ inline TForm1* NewFormOnInstrumentPage() {
     form->show();
     form->PageControl2->SetActivePage(form->TInst);
     return form;
+}
+
+// The window's "Instrument Editor" page.
+inline InstrumentEditor* Page() {
+    return Form1->Editor();
+}
+
+// The same, active, as the keys need: true once the window is.
+inline bool NewActiveFormOnInstrumentPage() {
+    NewFormOnInstrumentPage()->activateWindow();
+    return QTest::qWaitForWindowActive(Form1);
 }
 
 template <typename T = QWidget>
@@ -93,6 +157,16 @@ inline void ClickIndicator(QAbstractButton* button) {
 // The instrument a new window starts with; start_test checks it value by value.
 inline constexpr std::array<OscillatorShape, 2> StartCurves = DefaultOscillatorCurves;
 inline constexpr std::array<ksynth::EnvelopeParams, 5> StartEnvelopes = DefaultEnvelopes;
+
+// The store of a new window with the given tabs selected.
+inline ParameterStore StartStore(int oscillatorTab = 0, int envelopeTab = 0) {
+    ParameterStore store{};
+    store.OscillatorCurves = StartCurves;
+    store.Envelopes = StartEnvelopes;
+    store.OscillatorTab = static_cast<uint8_t>(oscillatorTab);
+    store.EnvelopeTab = static_cast<uint8_t>(envelopeTab);
+    return store;
+}
 
 static_assert(std::has_unique_object_representations_v<ParameterStore>, "compared byte by byte");
 inline bool SameStore(const ParameterStore& a, const ParameterStore& b) {

@@ -88,15 +88,15 @@ private slots:
         QCOMPARE(SDLaudio::GetDeviceState(), SDLaudio::DeviceState::Open);
 
         // One step: ScrollBar1's thumb dragged from 255 all the way to 0.
-        ScrollBar* bar = Form1->CurveBars[0];
+        ScrollBar* bar = Page()->CurveBars[0];
         const QPoint thumb = PartOf(bar, QStyle::SC_ScrollBarSlider).center();
         SendMouse(bar, QEvent::MouseButtonPress, thumb);
         SendMouse(bar, QEvent::MouseMove, QPoint(0, thumb.y()));
         SendMouse(bar, QEvent::MouseButtonRelease, QPoint(0, thumb.y()));
-        QCOMPARE(Form1->EditHistory->Stack()->count(), 1);
+        QCOMPARE(Page()->EditHistory()->Stack()->count(), 1);
         QCOMPARE(int(ksynth::Voices[0].Osc1Waveform[0]), 0);
 
-        ClickIndicator(Form1->RadioGroup1->Item(3));
+        ClickIndicator(Page()->RadioGroup1->Item(3));
         QTest::mouseClick(Control<PianoKey>("ButtonA0"), Qt::LeftButton);
         QVERIFY(disk_audio::WaitForFileBytes(file, disk_audio::FileBytes(file) + BlocksBeforeUndo * BlockBytes));
 
@@ -106,7 +106,7 @@ private slots:
             // Between two blocks: the renderer waits for the lock.
             SDLaudio::AudioLockGuard renderer;
             atUndo = Progress::Take();
-            Form1->EditHistory->UndoAction()->trigger();
+            Page()->EditHistory()->UndoAction()->trigger();
             QCOMPARE(int(ksynth::Voices[0].Osc1Waveform[0]), 255);
             bytesAtUndo = disk_audio::FileBytes(file);
         }

@@ -55,7 +55,7 @@ void ExpectPixels(const QImage& image, std::initializer_list<Pixel> pixels) {
         EXPECT_EQ(image.pixel(p.x, p.y), p.colour) << "pixel (" << p.x << ", " << p.y << ")";
 }
 
-TEST_F(Preview, DefaultOscillator1) {
+TEST_F(Preview, StartOscillator1ShowsTheWorkedPixels) {
     // Waveform 255, 0, 255, ...: w falls across even segments, 255 + floor(-255 t / 32),
     // and rises across odd ones, floor(255 t / 32); period 64. Strength 255 everywhere.
     const GuardedBitmap bitmap = Paint(DefaultOscillator1);
