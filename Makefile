@@ -82,10 +82,10 @@ bench-load: deps
 	fi
 
 # A fuzz target until stopped (Ctrl-C): FUZZ=engine_fuzz (the default) or
-# FUZZ=instrument_fuzz. Its corpus grows from its seeds in $(BUILD)/fuzz-corpus/$(FUZZ);
+# FUZZ=instrument_fuzz or FUZZ=lv2_fuzz. Its corpus grows from its seeds in $(BUILD)/fuzz-corpus/$(FUZZ);
 # a failing input lands in $(BUILD)/artifacts.
 FUZZ       ?= engine_fuzz
-FUZZ_SEEDS  = tests/fuzz/$(if $(filter instrument_fuzz,$(FUZZ)),instrument_corpus,corpus)
+FUZZ_SEEDS  = tests/fuzz/$(if $(filter instrument_fuzz,$(FUZZ)),instrument_corpus,$(if $(filter lv2_fuzz,$(FUZZ)),lv2_corpus,corpus))
 fuzz: deps
 	@$(CONFIGURE_TESTS) -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target fuzz_targets

@@ -37,6 +37,15 @@ public:
             std::printf("Longest note, renderer alone per frame (median): %.3f ns\n", alone->second * 1e9);
             std::printf("Ratio: %.2fx (target <= 1.50x)\n", exportRender->second / alone->second);
         }
+        const auto plugin = perFrame_.find("BM_PluginRun64");
+        const auto engine = perFrame_.find("BM_EngineRender64");
+        if (plugin != perFrame_.end() && engine != perFrame_.end()) {
+            constexpr double PluginRate = 48000;
+            std::printf("\nLV2 plugin run() per frame at 64-frame blocks (median): %.3f ns\n", plugin->second * 1e9);
+            std::printf("Bare renderer per frame at 64-frame blocks (median): %.3f ns\n", engine->second * 1e9);
+            std::printf("Ratio: %.2fx (target <= 1.20x)\n", plugin->second / engine->second);
+            std::printf("Instances one core runs in real time at 48 kHz: %.0f\n", 1.0 / (plugin->second * PluginRate));
+        }
         const auto flac = realTime_.find("BM_ExportLongestNoteToFlac");
         if (flac != realTime_.end()) {
             std::printf("Longest note, whole export to FLAC (median): %.1f ms (target < 100 ms)\n", flac->second);

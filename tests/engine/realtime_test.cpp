@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/forbidden_calls.h"
+#include "tests/support/forbidden_calls.h"
 
 using namespace ksynth;
 

@@ -1,7 +1,7 @@
 // Counting replacements for the allocation, locking and output functions.
 // Memory goes to glibc's __libc_* entry points, so no lookup is needed there;
 // the others are found once with dlsym(RTLD_NEXT).
-#include "tests/engine/forbidden_calls.h"
+#include "tests/support/forbidden_calls.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
