@@ -79,6 +79,12 @@ QImage Preview(const EditorHost& host) {
     return Child(host, "Image1")->grab().toImage();
 }
 
+// The editor's Undo action, the one that Ctrl+Z triggers where the editor has the focus.
+QAction* UndoAction(const EditorHost& host) {
+    QAction* undo = EditorRoot(host)->findChild<QAction*>("UndoAction");
+    return undo != nullptr && undo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Z)) ? undo : nullptr;
+}
+
 // The control writes (protocol 0) among the host's records, port to value.
 std::map<uint32_t, float> ControlWrites(const std::vector<PortWrite>& writes) {
     std::map<uint32_t, float> values;
@@ -143,6 +149,18 @@ TEST_F(EditorTest, OpensAndClosesTwentyTimesOnAQApplicationOfItsOwn) {
     EXPECT_EQ(QApplication::instance(), nullptr);
     // Opening it changes no control: the host's values stand.
     EXPECT_TRUE(host->Writes().empty());
+
+    // Two at once share ours, which goes with the last of them.
+    std::unique_ptr<EditorHost> other = NewHost();
+    ASSERT_TRUE(host->Open());
+    ASSERT_TRUE(other->Open());
+    host->Idle();
+    host->Close();
+    ASSERT_NE(QApplication::instance(), nullptr);
+    EXPECT_NE(EditorRoot(*other), nullptr);
+    EXPECT_EQ(other->Idle(), 0);
+    other->Close();
+    EXPECT_EQ(QApplication::instance(), nullptr);
 }
 
 TEST_F(EditorInQtHostTest, TwoEditorsShareTheHostsQApplicationAndLeaveIt) {
@@ -195,6 +213,9 @@ TEST_F(EditorInQtHostTest, AHostValueMovesTheBarLabelAndPreviewAndIsNotWrittenBa
         EXPECT_EQ(Preview(*host_) != before, c.MovesPreview);
         EXPECT_TRUE(host_->Writes().empty());
     }
+    // The host's values are no steps of the editor's undo.
+    ASSERT_NE(UndoAction(*host_), nullptr);
+    EXPECT_FALSE(UndoAction(*host_)->isEnabled());
 }
 
 TEST_F(EditorInQtHostTest, ABarStepWritesItsPortOnceAndUndoWritesItBack) {
@@ -210,11 +231,9 @@ TEST_F(EditorInQtHostTest, ABarStepWritesItsPortOnceAndUndoWritesItBack) {
     EXPECT_EQ(host_->Writes()[0].Value(), static_cast<float>(after));
 
     host_->Writes().clear();
-    QAction* undo = nullptr;
-    for (QAction* action : EditorRoot(*host_)->findChildren<QAction*>()) {
-        if (action->shortcuts().contains(QKeySequence::Undo)) undo = action;
-    }
+    QAction* undo = UndoAction(*host_);
     ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
     undo->trigger();
     EXPECT_EQ(ControlWrites(host_->Writes()), (std::map<uint32_t, float>{{FirstCurvePort + 1, 100.0f}}));
     EXPECT_EQ(host_->Writes().size(), 1u);
