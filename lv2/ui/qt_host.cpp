@@ -18,12 +18,15 @@ char* arguments[] = {programName, nullptr};
 
 }  // namespace
 
-void AcquireQApplication() {
+bool AcquireQApplication() {
+    QCoreApplication* existing = QCoreApplication::instance();
+    if (existing != nullptr && qobject_cast<QApplication*>(existing) == nullptr) return false;
     ++users;
-    if (qApp != nullptr) return;
+    if (existing != nullptr) return true;
     // The editor lives in the host's X11 window, whatever session the host runs in.
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
     ours = new QApplication(argumentCount, arguments);
+    return true;
 }
 
 void ReleaseQApplication() {

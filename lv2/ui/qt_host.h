@@ -8,8 +8,9 @@
 namespace tonare_lv2 {
 
 // Makes sure a QApplication exists (ours on the xcb platform when the host has
-// none), counting the editor that needs it.
-void AcquireQApplication();
+// none), counting the editor that needs it. False, counting nothing, when the
+// host's application is no QApplication, on which no widget can live.
+bool AcquireQApplication();
 // The editor no longer needs it; ours goes with the last editor.
 void ReleaseQApplication();
 

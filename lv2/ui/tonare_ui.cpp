@@ -68,7 +68,7 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     instance->eventTransfer = map->map(map->handle, LV2_ATOM__eventTransfer);
     instance->midiEvent = map->map(map->handle, LV2_MIDI__MidiEvent);
 
-    tonare_lv2::AcquireQApplication();
+    if (!tonare_lv2::AcquireQApplication()) return nullptr;
     EditorInstance* self = instance.get();
     instance->editor = std::make_unique<PortEditor>(
         [self](uint32_t port, float value) { self->WriteControl(port, value); },
@@ -81,7 +81,11 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     root->winId();
     root->windowHandle()->setParent(instance->host);
     root->show();
-    if (resize != nullptr && resize->ui_resize != nullptr) resize->ui_resize(resize->handle, root->width(), root->height());
+    if (resize != nullptr && resize->ui_resize != nullptr) {
+        // In the host's pixels, which a scaled screen multiplies.
+        const qreal scale = root->devicePixelRatioF();
+        resize->ui_resize(resize->handle, qRound(root->width() * scale), qRound(root->height() * scale));
+    }
     *widget = reinterpret_cast<LV2UI_Widget>(root->winId());
     return instance.release();
 }

@@ -176,6 +176,16 @@ TEST_F(EditorInQtHostTest, TwoEditorsShareTheHostsQApplicationAndLeaveIt) {
     EXPECT_EQ(QApplication::instance(), hosts);
 }
 
+TEST_F(EditorTest, RefusesAHostWhoseApplicationHasNoWidgets) {
+    int argc = 1;
+    char name[] = "lv2_editor_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication console(argc, argv);
+    std::unique_ptr<EditorHost> host = NewHost();
+    EXPECT_FALSE(host->Open());
+    EXPECT_EQ(QCoreApplication::instance(), &console);
+}
+
 struct HostValueCase {
     const char* Name;
     uint32_t Port;
