@@ -102,7 +102,7 @@ fuzz: deps
 package: deps-run
 	@packaging/maintainer >/dev/null
 	@$(CONFIGURE) -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target kurvil tonare_desktop_files tonare_lv2
+	@cmake --build $(BUILD) -j $(JOBS) --target kurvil tonare_desktop_files tonare_lv2 tonare_lv2_ui
 	@rm -f $(BUILD)/tonare_*.deb $(BUILD)/tonare-lv2_*.deb
 	@cd $(BUILD) && cpack -G DEB
 	@cp $(BUILD)/tonare_*.deb $(BUILD)/tonare-lv2_*.deb .

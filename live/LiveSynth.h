@@ -19,33 +19,28 @@
 #include <string>
 
 #include "engine/ksynth.h"
+#include "live/NotePlayer.h"
 
-class LiveSynth {
+class LiveSynth : public NotePlayer {
 public:
-    // A note as the keys name it: semitone 0..11 and octave index.
-    struct Note {
-        uint8_t Semitone = 0;
-        uint8_t OctaveIndex = 0;
-    };
-    using Envelopes = std::array<ksynth::EnvelopeParams, ksynth::EnvelopeCount>;
 
     // Told when an open attempt starts (caller's thread) and ends (worker thread).
-    void SetOpenListener(std::function<void()> started, std::function<void()> ended);
+    void SetOpenListener(std::function<void()> started, std::function<void()> ended) override;
 
     // Starts opening the device, paused, on a worker.
     void Open();
     // After `ended`: plays a note asked for meanwhile; true when the device is open.
-    bool Settle();
+    bool Settle() override;
     // Why the last open failed, in SDL's words.
-    std::string OpenError() const;
+    std::string OpenError() const override;
     // Pauses and closes the device, waiting at most `deadline`.
     void Close(std::chrono::milliseconds deadline);
 
     // Edits a sounding note hears at once: one point of a shape curve of `voice`
     // (oscillator 0..1, row ksynth::Waveform or ksynth::Strength, point 0..8),
     // and voice 0's OSC2 detune.
-    void SetCurvePoint(uint8_t voice, int oscillator, int row, int point, uint8_t value);
-    void SetOsc2Detune(int8_t value);
+    void SetCurvePoint(uint8_t voice, int oscillator, int row, int point, uint8_t value) override;
+    void SetOsc2Detune(int8_t value) override;
 
     // Loads the envelopes into instrument slot 0 before the device opens, for
     // both voices that select it.
@@ -53,8 +48,8 @@ public:
 
     // Starts a note on voice 0 with these envelopes: it sounds until the next
     // note or Stop. A dead device is reopened, once per note.
-    void Play(Note note, const Envelopes& envelopes);
-    void Stop();
+    void Play(Note note, const Envelopes& envelopes) override;
+    void Stop() override;
     // The last note Play started, none before the first.
     std::optional<Note> LastNote() const { return lastNote_; }
 

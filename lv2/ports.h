@@ -16,6 +16,8 @@
 namespace tonare_lv2 {
 
 inline constexpr const char* PluginUri = "urn:tonare:wave-generator";
+// The plugin's own editor, an X11 UI in tonare_ui.so.
+inline constexpr const char* EditorUri = "urn:tonare:wave-generator:editor";
 
 enum PortIndex : uint32_t {
     MidiInPort,

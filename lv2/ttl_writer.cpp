@@ -1,4 +1,4 @@
-// Writes the bundle's manifest.ttl and tonare.ttl from the port table, at build
+// Writes the bundle's manifest.ttl, tonare.ttl and tonare_ui.ttl from the port table, at build
 // time: tonare_lv2_ttl <bundle folder> <minor version> <micro version>.
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +21,7 @@ constexpr const char* Prefixes =
     "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 std::string GroupUri(PortGroup group) {
@@ -74,6 +75,7 @@ void WritePlugin(std::ostream& out, const std::string& minor, const std::string&
         << "    lv2:microVersion " << micro << " ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
+        << "    ui:ui <" << EditorUri << "> ;\n"
         << "    pg:mainOutput " << GroupUri(OutputGroup) << " ;\n"
         << "    lv2:port [\n"
         << "    a lv2:InputPort, atom:AtomPort ;\n"
@@ -103,11 +105,32 @@ void WritePlugin(std::ostream& out, const std::string& minor, const std::string&
 
 void WriteManifest(std::ostream& out) {
     out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-        << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n"
+        << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+        << "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n"
         << "<" << PluginUri << ">\n"
         << "    a lv2:Plugin, lv2:InstrumentPlugin ;\n"
         << "    lv2:binary <tonare.so> ;\n"
-        << "    rdfs:seeAlso <tonare.ttl> .\n";
+        << "    rdfs:seeAlso <tonare.ttl> .\n\n"
+        << "<" << EditorUri << ">\n"
+        << "    a ui:X11UI ;\n"
+        << "    ui:binary <tonare_ui.so> ;\n"
+        << "    rdfs:seeAlso <tonare_ui.ttl> .\n";
+}
+
+// The editor: an X11 window embedded into the host's, told of every control.
+void WriteEditor(std::ostream& out) {
+    out << Prefixes << "<" << EditorUri << ">\n"
+        << "    a ui:X11UI ;\n"
+        << "    lv2:requiredFeature ui:parent, urid:map ;\n"
+        << "    lv2:optionalFeature ui:resize, ui:idleInterface ;\n"
+        << "    lv2:extensionData ui:idleInterface ;\n"
+        << "    ui:portNotification [\n";
+    for (unsigned control = 0; control < ControlCount; ++control) {
+        out << "        ui:plugin <" << PluginUri << "> ;\n"
+            << "        lv2:symbol " << Quoted(TextOfControl(control).Symbol) << " ;\n"
+            << "        ui:protocol ui:floatProtocol\n"
+            << (control + 1 < ControlCount ? "    ] , [\n" : "    ] .\n");
+    }
 }
 
 bool WriteFile(const std::string& path, const std::string& text) {
@@ -127,8 +150,11 @@ int main(int argc, char** argv) {
     std::ostringstream plugin;
     std::ostringstream manifest;
     WritePlugin(plugin, argv[2], argv[3]);
+    std::ostringstream editor;
     WriteManifest(manifest);
-    if (!WriteFile(folder + "/tonare.ttl", plugin.str()) || !WriteFile(folder + "/manifest.ttl", manifest.str())) {
+    WriteEditor(editor);
+    if (!WriteFile(folder + "/tonare.ttl", plugin.str()) || !WriteFile(folder + "/manifest.ttl", manifest.str()) ||
+        !WriteFile(folder + "/tonare_ui.ttl", editor.str())) {
         std::cerr << "tonare_lv2_ttl: cannot write into " << folder << "\n";
         return 1;
     }

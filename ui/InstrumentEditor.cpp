@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "live/LiveSynth.h"
+#include "live/NotePlayer.h"
 #include "ui/InstrumentModel.h"
 #include "ui/InstrumentView.h"
 #include "ui/editor_layout.h"
@@ -42,7 +42,7 @@ constexpr std::array<ScrollHandler, EnvelopeBarCount> EnvelopeHandlers = {
 
 }  // namespace
 
-InstrumentEditor::InstrumentEditor(InstrumentModel* model, History* history, LiveSynth& live, QWidget* parent)
+InstrumentEditor::InstrumentEditor(InstrumentModel* model, History* history, NotePlayer& live, QWidget* parent)
     : QWidget(parent), Store(model->Store()), model_(model), history_(history), live_(live) {
     // Alone, the page looks as it does inside the window.
     look::SetWindowLook(*this);

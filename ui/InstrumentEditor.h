@@ -21,7 +21,7 @@
 class History;
 class InstrumentModel;
 class InstrumentView;
-class LiveSynth;
+class NotePlayer;
 class QAction;
 class QMenu;
 
@@ -31,7 +31,7 @@ public:
     // Builds every control of the page; the model's next change shows on them.
     // The page becomes the live synth's open listener (the line below the keys
     // tells how opening went), so the synth opens only while the page lives.
-    InstrumentEditor(InstrumentModel* model, History* history, LiveSynth& live, QWidget* parent = nullptr);
+    InstrumentEditor(InstrumentModel* model, History* history, NotePlayer& live, QWidget* parent = nullptr);
 
     InstrumentModel* Model() const { return model_; }
     History* EditHistory() const { return history_; }
@@ -128,7 +128,7 @@ private:
 
     InstrumentModel* model_;
     History* history_;
-    LiveSynth& live_;
+    NotePlayer& live_;
     InstrumentView* view_;
     QAction* newInstrument_;
 };

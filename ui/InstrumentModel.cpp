@@ -1,7 +1,7 @@
 // The instrument model: writes the store and the live synth, then tells the editor.
 #include "ui/InstrumentModel.h"
 
-#include "live/LiveSynth.h"
+#include "live/NotePlayer.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ InstrumentChange Of(InstrumentChange::Part what, int oscillator = 0) {
 
 }  // namespace
 
-InstrumentModel::InstrumentModel(LiveSynth& live, QObject* parent) : QObject(parent), live_(live) {}
+InstrumentModel::InstrumentModel(NotePlayer& live, QObject* parent) : QObject(parent), live_(live) {}
 
 Instrument InstrumentModel::Value() const {
     return {store_.OscillatorCurves, store_.Envelopes, detune_};

@@ -15,7 +15,7 @@
 #include "instrument/Instrument.h"
 #include "ui/ParameterStore.h"
 
-class LiveSynth;
+class NotePlayer;
 
 // What one change of the model touched, so that a view redraws only what it shows.
 struct InstrumentChange {
@@ -38,7 +38,7 @@ public:
 
     // Holds the editor's store: its curves and envelopes are the instrument's,
     // and curve points go to the live synth's voice the store names.
-    InstrumentModel(LiveSynth& live, QObject* parent);
+    InstrumentModel(NotePlayer& live, QObject* parent);
 
     // The store, also for the editor's selections (tabs, note, octave); its
     // curves and envelopes are written through the setters below only.
@@ -69,7 +69,7 @@ private:
     void WriteOscillator(int oscillator, const OscillatorShape& shape);
     void WriteDetune(int8_t value);
 
-    LiveSynth& live_;
+    NotePlayer& live_;
     ParameterStore store_{};
     int8_t detune_ = 0;
 };

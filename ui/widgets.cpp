@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -66,12 +67,14 @@ public:
     }
 };
 
+// Owned by the application, so made again for each one a process creates, as a
+// plugin host may create several in turn.
 QStyle* CompactTabs() {
-    static QStyle* style = [] {
-        auto* compact = new CompactTabStyle;
-        compact->setParent(qApp);
-        return compact;
-    }();
+    static QPointer<QStyle> style;
+    if (style.isNull()) {
+        style = new CompactTabStyle;
+        style->setParent(qApp);
+    }
     return style;
 }
 

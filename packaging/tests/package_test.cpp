@@ -180,10 +180,11 @@ struct DebCase {
     QStringList mustNotDepend;
 };
 
-// The plugin's DSP links no GUI library and no SDL: a host without a display loads it.
+// The plugin's package needs Qt 6 for its editor, never SDL or ALSA; that its DSP
+// links no GUI library is held below, on the shared object itself.
 const std::array<DebCase, DebCount> Debs = {{
     {"tonare", {"libc6 (>=", "libqt6widgets6 (>=", "libsdl1.2debian (>="}, {}},
-    {"tonare-lv2", {"libc6 (>="}, {"libqt", "libsdl", "libx11", "libasound"}},
+    {"tonare-lv2", {"libc6 (>=", "libqt6widgets6 (>="}, {"libsdl", "libasound"}},
 }};
 
 // The folders of LV2 bundles that Debian's lilv searches without LV2_PATH.
@@ -298,9 +299,16 @@ TEST_F(Package, PluginHoldsTheBundleWhereLilvLooksAndItsDocumentation) {
     const QString bundle = files[manifest].section('/', 0, -2);
     EXPECT_TRUE(LilvDefaultFolders().contains(bundle.section('/', 0, -2))) << bundle.toStdString();
     QStringList expected{bundle + "/manifest.ttl", bundle + "/tonare.ttl", bundle + "/tonare.so",
+                         bundle + "/tonare_ui.ttl", bundle + "/tonare_ui.so",
                          "./usr/share/doc/tonare-lv2/copyright", "./usr/share/doc/tonare-lv2/changelog.gz"};
     expected.sort();
     EXPECT_EQ(files, expected);
+
+    // A host without a display loads the DSP: it needs no GUI, sound or X library.
+    const ToolRun needed = RunTool("readelf", {"-d", Root() + bundle.mid(1) + "/tonare.so"});
+    ASSERT_EQ(needed.exitCode, 0) << needed.err.toStdString();
+    for (const char* library : {"libQt", "libSDL", "libX11", "libasound"})
+        EXPECT_FALSE(needed.out.contains(library)) << library << " in\n" << needed.out.toStdString();
 }
 
 // The flags of every file compiled under `folder`, from the build's compile commands.
@@ -321,10 +329,10 @@ TEST_F(Package, ProgramAndPluginAreHardened) {
     QStringList options{"--nocfprotection"};
     const bool asksForBranchProtection = RunTool("hardening-check", {"--help"}).out.contains("--nobranchprotection");
     if (asksForBranchProtection && QSysInfo::currentCpuArchitecture() != "arm64") options << "--nobranchprotection";
-    QString plugin;
+    QString bundle;
     for (const QString& folder : LilvDefaultFolders())
-        if (QFile::exists(Root() + folder.mid(1) + "/tonare.lv2/tonare.so")) plugin = Root() + folder.mid(1) + "/tonare.lv2/tonare.so";
-    ASSERT_FALSE(plugin.isEmpty());
+        if (QFile::exists(Root() + folder.mid(1) + "/tonare.lv2/tonare.so")) bundle = Root() + folder.mid(1) + "/tonare.lv2";
+    ASSERT_FALSE(bundle.isEmpty());
     // The tool sees _FORTIFY_SOURCE only in a call whose buffer the compiler could size:
     // the plugin's one such function, memset, clears buffers of the host's size. Its
     // sources' compile commands carry the flag instead.
@@ -334,7 +342,8 @@ TEST_F(Package, ProgramAndPluginAreHardened) {
         bool fortifiedCallsSeen;
     } binaries[] = {
         {Root() + "/usr/bin/tonare", "Position Independent Executable: yes", true},
-        {plugin, "Position Independent Executable: no, regular shared library (ignored)", false},
+        {bundle + "/tonare.so", "Position Independent Executable: no, regular shared library (ignored)", false},
+        {bundle + "/tonare_ui.so", "Position Independent Executable: no, regular shared library (ignored)", false},
     };
     for (const auto& binary : binaries) {
         QStringList features{binary.positionIndependent, "Stack protected: yes", "Read-only relocations: yes",
