@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/ksynth.h"
+#include "tests/fuzz/fuzz_input.h"
 
 using namespace ksynth;
 
@@ -61,31 +62,16 @@ void SetVoiceByte(VoiceState& v, unsigned index, uint8_t value) {
     }
 }
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "engine_fuzz: %s\n", what);
-    std::abort();
-}
+[[noreturn]] void Fail(const char* what) { fuzz::Fail("engine_fuzz", what); }
 
-class Input {
+class Input : public fuzz::Input {
 public:
-    Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool AtEnd() const { return at_ >= size_; }
-    uint8_t Byte() { return AtEnd() ? 0 : data_[at_++]; }
-    uint32_t Bytes(int count) {
-        uint32_t value = 0;
-        for (int b = 0; b < count; ++b) value |= static_cast<uint32_t>(Byte()) << (8 * b);
-        return value;
-    }
+    using fuzz::Input::Input;
     EnvelopeParams Envelope() {
         EnvelopeParams params{};
         for (auto field : EnvelopeFields) params.*field = Byte();
         return params;
     }
-
-private:
-    const uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
 };
 
 void CheckLevels() {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "lv2/ports.h"
+#include "tests/fuzz/fuzz_input.h"
 
 extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
 
@@ -46,27 +47,9 @@ constexpr float Fill = 3.25f;   // no sample is ever this
 
 enum Operation : uint8_t { Control, Run, Cut, Activate, OperationCount };
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "lv2_fuzz: %s\n", what);
-    std::abort();
-}
+[[noreturn]] void Fail(const char* what) { fuzz::Fail("lv2_fuzz", what); }
 
-class Input {
-public:
-    Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool AtEnd() const { return at_ >= size_; }
-    uint8_t Byte() { return AtEnd() ? 0 : data_[at_++]; }
-    uint32_t Bytes(int count) {
-        uint32_t value = 0;
-        for (int b = 0; b < count; ++b) value |= static_cast<uint32_t>(Byte()) << (8 * b);
-        return value;
-    }
-
-private:
-    const uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
+using fuzz::Input;
 
 // URIs to URIDs for both instances.
 std::vector<std::string> Uris;
