@@ -31,7 +31,7 @@ void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
 
 class Message : public testing::TestWithParam<MessageCase> {};
 
-TEST_P(Message, GivesTheExpectedAction) {
+TEST_P(Message, TurnsTheBytesIntoPlayStopReleaseOrNothing) {
     const auto& c = GetParam();
     EXPECT_EQ(DecodeMidiMessage(c.bytes.data(), c.bytes.size()), c.expected);
 }
