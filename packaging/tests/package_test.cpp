@@ -224,7 +224,13 @@ std::unique_ptr<QTemporaryDir> Package::tmp_;
 std::array<QString, DebCount> Package::debs_;
 
 TEST_F(Package, LintianReportsNoErrorAndNoWarning) {
-    const ToolRun lintian = RunTool("lintian", QStringList{"--fail-on", "error,warning"} << debs_[ProgramDeb] << debs_[PluginDeb]);
+    QStringList options{"--fail-on", "error,warning"};
+    // lintian runs AppStream's validator without the project's one override: on
+    // AppStream 1.0 it reports the missing home page, which InstalledFiles'
+    // validation holds by name. Debian 12's lintian does not know that tag.
+    if (!RunTool("appstreamcli", {"--version"}).out.contains(QRegularExpression("version: 0\\.")))
+        options << "--suppress-tags" << "appstream-metadata-validation-failed";
+    const ToolRun lintian = RunTool("lintian", options << debs_[ProgramDeb] << debs_[PluginDeb]);
     EXPECT_EQ(lintian.exitCode, 0) << lintian.out.toStdString();
     const QRegularExpression complaint("^[EW]: ", QRegularExpression::MultilineOption);
     EXPECT_FALSE(lintian.out.contains(complaint)) << lintian.out.toStdString();

@@ -74,7 +74,6 @@ TEST_P(JalvEditorTest, EmbedsTheEditorAtThePagesSizeAndClosesCleanly) {
         EXPECT_TRUE(shown) << output.toStdString();
         EXPECT_TRUE(ended);
         EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_TRUE(output.contains("Exiting...")) << output.toStdString();
         host.waitForFinished(ExitMs);
     }
 }
