@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "audio/AudioDevice.h"
@@ -33,13 +34,32 @@ protected:
         ksynth::BuildTables();
         ksynth::ResetEngine();
     }
+    // A note's open attempt must not outlive the test: its thread would race the exit.
+    void TearDown() override {
+        EXPECT_TRUE(SDLaudio::DeviceClose(std::chrono::seconds(5)));
+        SDLaudio::SetDeviceCalls(nullptr, nullptr);
+    }
 };
 
+// A device that never opens: a note's open attempt fails at once and no
+// callback ever touches the engine under the test's feet.
+std::atomic<int> OpenAttempts{0};
+bool FailingOpen() {
+    ++OpenAttempts;
+    return false;
+}
+void NoClose() {}
+
 TEST_F(LiveSynthTest, ANoteSetsVoice0ToItsPitchAndIsRemembered) {
+    SDLaudio::SetDeviceCalls(FailingOpen, NoClose);
+    OpenAttempts = 0;
     LiveSynth synth;
     EXPECT_FALSE(synth.LastNote().has_value()) << "no note before the first";
     for (const NoteCase& c : NoteCases) {
+        const int attempts = OpenAttempts;
         synth.Play(c.note, DefaultEnvelopes);
+        ASSERT_TRUE(SDLaudio::DeviceWaitSettled(std::chrono::seconds(5))) << c.name;
+        EXPECT_EQ(OpenAttempts, attempts + 1) << c.name << ": one open attempt per note without a device";
         EXPECT_EQ(ksynth::Voices[0].PhaseStep.load(), ksynth::FrequencyTable[c.frequencyIndex]) << c.name;
         ASSERT_TRUE(synth.LastNote().has_value()) << c.name;
         EXPECT_EQ(synth.LastNote()->Semitone, c.note.Semitone) << c.name;
