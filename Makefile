@@ -6,6 +6,8 @@ ASAN      ?= build-asan
 BUILDTYPE ?= RelWithDebInfo
 WERROR    ?= OFF
 JOBS      ?= $(shell nproc)
+# Most tests wait on servers, displays and real time: twice as many as cores keep the cores busy.
+TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
 # In CI (CI=true) a skipped test fails the run: a missing install step must not hide.
 SKIPS_FAIL ?= $(if $(filter true,$(CI)),ON,OFF)
 CONFIGURE  = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DTONARE_WERROR=$(WERROR)
@@ -51,7 +53,7 @@ run: program
 	./$(BUILD)/kurvil
 
 # The whole suite in one build folder, then every skipped test with its reason.
-suite = status=0; (cd $(1) && ctest --output-on-failure -j $(JOBS)) || status=$$?; tests/skips/report $(1); exit $$status
+suite = status=0; (cd $(1) && ctest --output-on-failure -j $(TEST_JOBS)) || status=$$?; tests/skips/report $(1); exit $$status
 
 # Both suites run even when the first fails, so one run reports every failure.
 test: build build-asan
