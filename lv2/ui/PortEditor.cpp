@@ -1,9 +1,12 @@
 // The page on ports: model changes out as control values, host values in.
 #include "lv2/ui/PortEditor.h"
 
+#include <mutex>
+
 #include <QMenu>
 #include <QWidget>
 
+#include "engine/ksynth.h"
 #include "ui/InstrumentEditor.h"
 #include "ui/InstrumentModel.h"
 #include "ui/history.h"
@@ -31,6 +34,9 @@ constexpr CurvePlace CurvePlaceOf(unsigned control) {
 PortEditor::PortEditor(ControlWriter writeControl, PortNotePlayer::MidiSender sendMidi)
     : writeControl_(std::move(writeControl)), player_(std::move(sendMidi)),
       model_(std::make_unique<InstrumentModel>(player_, nullptr)), root_(std::make_unique<QWidget>()) {
+    // The preview draws with the engine's sine table: this module's own copy, built once.
+    static std::once_flag tablesBuilt;
+    std::call_once(tablesBuilt, ksynth::BuildTables);
     // As the window: the history's keys work wherever the focus is in the editor.
     history_ = new History(model_.get(), root_.get());
     page_ = new InstrumentEditor(model_.get(), history_, player_, root_.get());

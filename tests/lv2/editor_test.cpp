@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include "audio/AudioDevice.h"
+#include "engine/ksynth.h"
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentText.h"
 #include "tests/lv2/editor_host.h"
@@ -336,6 +337,8 @@ TEST_F(EditorInQtHostTest, APianoKeySendsItsNoteOnToTheMidiInput) {
 }
 
 TEST_F(EditorInQtHostTest, ThePageLooksAsTheWindowsPage) {
+    // As the program does before it opens its window: the preview draws with the sine table.
+    ksynth::BuildTables();
     auto form = std::make_unique<TForm1>();
     SDLaudio::DeviceWaitSettled(std::chrono::seconds(10));
     QCoreApplication::processEvents();

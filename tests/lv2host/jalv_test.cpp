@@ -10,18 +10,16 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/ksynth.h"
-#include "engine/offline.h"
 #include "instrument/Instrument.h"
 #include "lv2/ports.h"
 #include "tests/support/jalv_host.h"
+#include "tests/support/note_take.h"
 #include "tests/support/sound_server.h"
 
 namespace {
@@ -30,8 +28,6 @@ constexpr uint8_t MidiA4 = 69;   // the window's A4: octave index 4
 constexpr uint8_t A4Octave = 4;
 constexpr std::size_t SemitoneA = 9;
 constexpr uint32_t SamplesPerFrame = 2;
-// The plugin's output is the engine's 16-bit sample over 32768.
-constexpr float SampleScale = -static_cast<float>(std::numeric_limits<int16_t>::min());
 
 // The recording leaves room for the note to come (it starts a moment before the note is
 // sent), and holds the note up to the stop and a stretch of silence after it.
@@ -61,27 +57,11 @@ void PrintTo(const JalvCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::vector<int16_t> OfflineSamples(const Instrument& instrument, uint32_t rate, uint32_t frames) {
-    ksynth::RateTables tables;
-    tables.BuildRate(rate);
-    ksynth::OfflineNote note(NoteInstrumentOf(instrument), tables.NoteToPhaseStep(ksynth::NoteTable[SemitoneA], A4Octave),
-                             rate);
-    std::vector<int16_t> samples(std::size_t{frames} * SamplesPerFrame);
-    note.Render(reinterpret_cast<uint8_t*>(samples.data()), frames);
-    return samples;
+std::vector<int32_t> A4Samples(const Instrument& instrument, uint32_t rate, uint32_t frames) {
+    return tonare_test::OfflineNoteSamples(instrument, rate, SemitoneA, A4Octave, frames);
 }
 
-// First frame from which a sample is not 0, or the frame count.
-std::size_t FirstSoundingFrame(const std::vector<int32_t>& samples) {
-    std::size_t i = 0;
-    while (i < samples.size() && samples[i] == 0) ++i;
-    return i / SamplesPerFrame;
-}
-
-class Jalv : public ::testing::TestWithParam<JalvCase> {
-protected:
-    static void SetUpTestSuite() { ksynth::BuildTables(); }
-};
+class Jalv : public ::testing::TestWithParam<JalvCase> {};
 
 TEST_P(Jalv, NoteSoundsAsTheOfflineRenderAndAllSoundOffSilencesIt) {
     const JalvCase& c = GetParam();
@@ -97,15 +77,16 @@ TEST_P(Jalv, NoteSoundsAsTheOfflineRenderAndAllSoundOffSilencesIt) {
     ASSERT_TRUE(jalv.Start(tonare_lv2::PluginUri, c.controls)) << jalv.Log().toStdString();
 
     // Stopped halfway through the note, where it still sounds.
+    ksynth::BuildTables();
     ksynth::RateTables tables;
     tables.BuildRate(c.rate);
     const uint32_t stopAfter = ksynth::NoteFrames(c.instrument.Envelopes, tables.FramesPerTick) / 2;
     const uint32_t silence = c.rate / SilenceDivisor;
-    const std::vector<int16_t> render = OfflineSamples(c.instrument, c.rate, stopAfter + silence);
-    EXPECT_EQ(OfflineSamples(DefaultInstrument, c.rate, stopAfter + silence) != render, !c.controls.isEmpty())
+    const std::vector<int32_t> render = A4Samples(c.instrument, c.rate, stopAfter + silence);
+    EXPECT_EQ(A4Samples(DefaultInstrument, c.rate, stopAfter + silence) != render, !c.controls.isEmpty())
         << "the controls change the sound, and nothing else does";
     const auto stop = render.begin() + std::ptrdiff_t{stopAfter} * SamplesPerFrame;
-    ASSERT_TRUE(std::any_of(stop, render.end(), [](int16_t s) { return s != 0; }))
+    ASSERT_TRUE(std::any_of(stop, render.end(), [](int32_t s) { return s != 0; }))
         << "the note still sounds where it is stopped";
     // What the host should play: the render up to the stop, silence from its frame.
     std::vector<int32_t> expected(render.begin(), stop);
@@ -118,35 +99,15 @@ TEST_P(Jalv, NoteSoundsAsTheOfflineRenderAndAllSoundOffSilencesIt) {
                                << server.Log().toStdString();
     EXPECT_EQ(take.rate, c.rate);
 
-    // Every sample times 32768 is a 16-bit integer.
-    std::vector<int32_t> recorded(take.samples.size());
-    std::size_t fractional = 0;
-    for (std::size_t i = 0; i < take.samples.size(); ++i) {
-        const float scaled = take.samples[i] * SampleScale;
-        recorded[i] = static_cast<int32_t>(scaled);
-        fractional += scaled != std::trunc(scaled) || scaled < std::numeric_limits<int16_t>::min() ||
-                      scaled > std::numeric_limits<int16_t>::max();
-    }
-    EXPECT_EQ(fractional, 0u) << "samples that are no engine sample / 32768";
-
-    // The note's first frame, where the render's first sounding frame lines up.
-    const std::size_t renderSounds = FirstSoundingFrame(expected);
-    const std::size_t recordingSounds = FirstSoundingFrame(recorded);
-    ASSERT_LT(recordingSounds, frames) << "jalv played nothing\n" << jalv.Log().toStdString();
-    ASSERT_GE(recordingSounds, renderSounds);
-    const std::size_t noteFrame = recordingSounds - renderSounds;
+    const tonare_test::TakeCheck check = tonare_test::CheckTake(take.samples, expected);
+    EXPECT_EQ(check.fractional, 0u) << "samples that are no engine sample / 32768";
+    ASSERT_TRUE(check.sounded) << "jalv played nothing\n" << jalv.Log().toStdString();
     // The host played the note from the frame it came with: the graph has the host
     // between the note client's two halves, so no cycle lies between them.
-    EXPECT_EQ(static_cast<int64_t>(noteFrame), take.noteFrame);
-    ASSERT_LE(noteFrame + stopAfter + silence, std::size_t{frames}) << "the note came too late to be recorded whole";
-
-    std::size_t wrong = 0, firstWrong = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (recorded[noteFrame * SamplesPerFrame + i] == expected[i]) continue;
-        if (wrong++ == 0) firstWrong = i;
-    }
-    EXPECT_EQ(wrong, 0u) << "samples unlike the render (or not silent after the stop), the first at frame "
-                         << firstWrong / SamplesPerFrame << " of the note, stopped at frame " << stopAfter;
+    EXPECT_EQ(static_cast<int64_t>(check.noteFrame), take.noteFrame);
+    ASSERT_TRUE(check.whole) << "the note came too late to be recorded whole";
+    EXPECT_EQ(check.wrong, 0u) << "samples unlike the render (or not silent after the stop), the first at frame "
+                               << check.firstWrong << " of the note, stopped at frame " << stopAfter;
 
     EXPECT_TRUE(jalv.Quit()) << "jalv did not end cleanly when its standard input closed\n"
                              << jalv.Log().toStdString();

@@ -5,8 +5,10 @@
 //
 //   jack_note_client HOST NOTE STOP_AFTER_FRAMES RECORD_FRAMES OUTPUT_FILE
 //
-// Prints "rate N" once connected and, once done, "note N": the frame of the
-// recording at which the Note On was sent. Exits 0 when RECORD_FRAMES frames were recorded.
+// Prints "rate N" once connected, "recording" once it records and, once done,
+// "note N": the frame of the recording at which the Note On was sent. NOTE "-"
+// plays nothing, for a note that comes from elsewhere (a plugin's editor).
+// Exits 0 when RECORD_FRAMES frames were recorded.
 // Two JACK clients, one playing and one recording, keep the graph free of a loop.
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -150,10 +152,11 @@ bool ConnectOnly(jack_client_t* client, jack_port_t* port, const std::string& pe
 
 int main(int argc, char** argv) {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: %s HOST NOTE STOP_AFTER_FRAMES RECORD_FRAMES OUTPUT_FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s HOST NOTE|- STOP_AFTER_FRAMES RECORD_FRAMES OUTPUT_FILE\n", argv[0]);
         return 2;
     }
     const std::string host = argv[1];
+    const bool plays = std::string(argv[2]) != "-";
     Keys keys;
     keys.note = static_cast<uint8_t>(std::strtoul(argv[2], nullptr, 10));
     keys.stopAfter = static_cast<jack_nframes_t>(std::strtoul(argv[3], nullptr, 10));
@@ -206,8 +209,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     recorder.recording.store(true, std::memory_order_release);
+    std::printf("recording\n");
+    std::fflush(stdout);
     std::this_thread::sleep_for(Settle);
-    keys.play.store(true, std::memory_order_release);
+    keys.play.store(plays, std::memory_order_release);
     const std::size_t wanted = recorder.frames.size() / ChannelCount;
     const bool complete =
         WaitFor([&] { return recorder.recorded.load(std::memory_order_acquire) == wanted; }, RecordWait);
@@ -220,7 +225,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Frame times wrap at 2^32: their difference stays right.
-    std::printf("note %u\n", static_cast<unsigned>(keys.noteTime.load() - recorder.startTime.load()));
+    if (plays) std::printf("note %u\n", static_cast<unsigned>(keys.noteTime.load() - recorder.startTime.load()));
 
     std::FILE* file = std::fopen(output, "wb");
     if (file == nullptr) return 1;

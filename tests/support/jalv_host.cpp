@@ -2,6 +2,7 @@
 #include "tests/support/jalv_host.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -17,6 +18,7 @@ constexpr int LaunchMs = 5000;
 constexpr int StartedMs = 1000;      // a host that cannot load the plugin ends within this
 constexpr int KillMs = 5000;
 constexpr int NoteClientMs = 120000;
+constexpr int PollMs = 100;
 constexpr std::size_t SamplesPerFrame = 2;   // left, right
 
 }  // namespace
@@ -39,18 +41,28 @@ QStringList JalvHost::MissingPrograms() {
     return missing;
 }
 
-bool JalvHost::Start(const QString& uri, const QStringList& controls) {
+bool JalvHost::Start(const QString& uri, const QStringList& controls, const QString& program,
+                     const QString& pluginName) {
     // Beside the server's own logs, in the folder that is the clients' HOME.
     logFile_ = QDir(env_.value("HOME", QDir::tempPath())).filePath("jalv.log");
-    QStringList args{"jalv", "-x", "-n", ClientName};
-    for (const QString& control : controls) args << "-c" << control;
+    QStringList args{program};
+    clientName_ = NamedClient;
+    if (program == "jalv.qt5") {
+        if (!controls.isEmpty()) return false;
+        clientName_ = pluginName;
+    } else {
+        // jalv.gtk3 spells the name's option in full: its -n hides the menu.
+        args << "-x" << (program == "jalv" ? "-n" : "--jack-name") << NamedClient;
+        for (const QString& control : controls) args << "-c" << control;
+    }
     args << uri;
     process_.setProcessEnvironment(env_);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardOutputFile(logFile_, QIODevice::Truncate);
     process_.start("pw-jack", args);
     if (!process_.waitForStarted(LaunchMs)) return false;
-    process_.waitForFinished(StartedMs);
+    // A host with a window shows it once up; the console one has only its life to show.
+    if (program == "jalv") process_.waitForFinished(StartedMs);
     return Running();
 }
 
@@ -65,23 +77,48 @@ bool JalvHost::Quit(int timeoutMs) {
     return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
 }
 
+bool JalvHost::Terminate(int timeoutMs) {
+    if (!Running()) return false;
+    process_.terminate();
+    if (!process_.waitForFinished(timeoutMs)) {
+        process_.kill();
+        process_.waitForFinished(KillMs);
+        return false;
+    }
+    return process_.exitStatus() == QProcess::NormalExit;
+}
+
 QString JalvHost::Log() const {
     QFile file(logFile_);
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
 }
 
-JackRecording PlayAndRecord(const QString& noteClient, const JalvHost& host, uint8_t note, uint32_t stopAfter,
-                            uint32_t frames, const QString& file) {
+namespace {
+
+// Runs the note client with `args` after the host's name; `whileRecording` once it records.
+JackRecording RunNoteClient(const QString& noteClient, const JalvHost& host, const QStringList& args,
+                            uint32_t frames, const QString& file, const std::function<void()>& whileRecording) {
     JackRecording take;
     QProcess client;
     client.setProcessEnvironment(host.Environment());
     client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start("pw-jack", {noteClient, JalvHost::ClientName, QString::number(note), QString::number(stopAfter),
-                             QString::number(frames), file});
-    const bool ended = client.waitForStarted(LaunchMs) && client.waitForFinished(NoteClientMs);
+    client.start("pw-jack", QStringList{noteClient, host.ClientName()} + args);
+    bool ended = client.waitForStarted(LaunchMs);
+    QByteArray output;
+    if (ended && whileRecording) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!output.contains("recording\n") && waited.elapsed() < NoteClientMs &&
+               client.state() == QProcess::Running) {
+            client.waitForReadyRead(PollMs);
+            output += client.readAll();
+        }
+        if (output.contains("recording\n")) whileRecording();
+    }
+    ended = ended && client.waitForFinished(NoteClientMs);
     if (!ended) client.kill();
     client.waitForFinished(KillMs);
-    take.log = QString::fromLocal8Bit(client.readAll());
+    take.log = QString::fromLocal8Bit(output + client.readAll());
     for (const QString& line : take.log.split('\n'))
         if (line.startsWith("rate ")) take.rate = line.mid(5).toUInt();
         else if (line.startsWith("note ")) take.noteFrame = line.mid(5).toLongLong();
@@ -94,6 +131,20 @@ JackRecording PlayAndRecord(const QString& noteClient, const JalvHost& host, uin
     std::memcpy(take.samples.data(), bytes.constData(), take.samples.size() * sizeof(float));
     take.complete = take.samples.size() == std::size_t{frames} * SamplesPerFrame;
     return take;
+}
+
+}  // namespace
+
+JackRecording PlayAndRecord(const QString& noteClient, const JalvHost& host, uint8_t note, uint32_t stopAfter,
+                            uint32_t frames, const QString& file) {
+    return RunNoteClient(noteClient, host,
+                         {QString::number(note), QString::number(stopAfter), QString::number(frames), file}, frames,
+                         file, {});
+}
+
+JackRecording Record(const QString& noteClient, const JalvHost& host, uint32_t frames, const QString& file,
+                     const std::function<void()>& whileRecording) {
+    return RunNoteClient(noteClient, host, {"-", "0", QString::number(frames), file}, frames, file, whileRecording);
 }
 
 }  // namespace tonare_test

@@ -17,14 +17,15 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tonare_test {
 
 class JalvHost {
 public:
-    // The host's JACK client, exactly so named; its ports are named after the plugin's symbols.
-    static constexpr const char* ClientName = "tonare_jalv";
+    // The host's JACK client name where jalv takes one; its ports are named after the plugin's symbols.
+    static constexpr const char* NamedClient = "tonare_jalv";
 
     // `env` reaches the PipeWire server (SoundServer::ClientEnvironment). With an
     // `lv2Path`, plugins are found there (LV2_PATH); without, where lilv looks by default.
@@ -36,12 +37,21 @@ public:
     // jalv, pw-jack: programs these tests cannot run without.
     static QStringList MissingPrograms();
 
-    // Runs `uri` with its controls set as "symbol=value". jalv's standard input stays
-    // open: it ends the host when closed. False when it did not start or ended at once.
-    bool Start(const QString& uri, const QStringList& controls = {});
+    // Runs `uri` with its controls set as "symbol=value" in `program`: the console
+    // jalv, or jalv.gtk3 or jalv.qt5, which show the plugin's editor. The console
+    // jalv's standard input stays open: it ends the host when closed, and it is
+    // given a moment to fail. jalv.qt5 takes no options: no controls, and its
+    // JACK client is named after the plugin (`pluginName`). False when it did not start.
+    bool Start(const QString& uri, const QStringList& controls = {}, const QString& program = "jalv",
+               const QString& pluginName = {});
     // Closes the standard input; true when jalv then ended by itself, with status 0.
     bool Quit(int timeoutMs = 10000);
+    // Asks a jalv with a window to end, as a desktop's session does (SIGTERM); true
+    // when it then ended normally.
+    bool Terminate(int timeoutMs = 10000);
     bool Running() const { return process_.state() != QProcess::NotRunning; }
+    // The host's JACK client, which the note client plays into.
+    QString ClientName() const { return clientName_; }
 
     const QProcessEnvironment& Environment() const { return env_; }
     // What jalv printed.
@@ -50,6 +60,7 @@ public:
 private:
     QProcessEnvironment env_;
     QString logFile_;
+    QString clientName_ = NamedClient;
     QProcess process_;
 };
 
@@ -66,5 +77,10 @@ struct JackRecording {
 // moment before the note. `file` receives the raw recording.
 JackRecording PlayAndRecord(const QString& noteClient, const JalvHost& host, uint8_t note, uint32_t stopAfter,
                             uint32_t frames, const QString& file);
+
+// The same without a note of its own: `frames` frames of the host's outputs, and
+// `whileRecording` called once the recording runs (to play a note some other way).
+JackRecording Record(const QString& noteClient, const JalvHost& host, uint32_t frames, const QString& file,
+                     const std::function<void()>& whileRecording);
 
 }  // namespace tonare_test
