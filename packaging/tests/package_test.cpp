@@ -192,17 +192,29 @@ QStringList LilvDefaultFolders() {
     return {"./usr/lib/" TONARE_MULTIARCH "/lv2", "./usr/lib/lv2"};
 }
 
+QString DebPath(int d) {
+    const ToolRun arch = RunTool("dpkg", {"--print-architecture"});
+    return QDir(TONARE_PACKAGE_DIR)
+        .filePath(QStringLiteral("%1_%2_%3.deb").arg(Debs[d].package, TONARE_VERSION, arch.out.trimmed()));
+}
+
+// Both packages, built for the test maintainer into the folder the other cases read.
+TEST(PackageBuild, CpackBuildsBothPackages) {
+    QDir(TONARE_PACKAGE_DIR).removeRecursively();
+    const ToolRun cpack = RunTool(TONARE_CPACK, {"--config", QStringLiteral(TONARE_BUILD_DIR "/CPackConfig.cmake"),
+                                             "-B", TONARE_PACKAGE_DIR}, PackagingEnvironment(), 300000);
+    ASSERT_EQ(cpack.exitCode, 0) << cpack.out.toStdString() << cpack.err.toStdString();
+    for (int d = 0; d < DebCount; ++d)
+        EXPECT_TRUE(QFile::exists(DebPath(d))) << DebPath(d).toStdString() << " missing:\n" << cpack.out.toStdString();
+}
+
 class Package : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         tmp_ = std::make_unique<QTemporaryDir>();
-        const ToolRun arch = RunTool("dpkg", {"--print-architecture"});
-        const ToolRun cpack = RunTool(TONARE_CPACK, {"--config", QStringLiteral(TONARE_BUILD_DIR "/CPackConfig.cmake"),
-                                                 "-B", tmp_->path()}, PackagingEnvironment(), 300000);
-        ASSERT_EQ(cpack.exitCode, 0) << cpack.out.toStdString() << cpack.err.toStdString();
         for (int d = 0; d < DebCount; ++d) {
-            debs_[d] = tmp_->filePath(QStringLiteral("%1_%2_%3.deb").arg(Debs[d].package, TONARE_VERSION, arch.out.trimmed()));
-            ASSERT_TRUE(QFile::exists(debs_[d])) << debs_[d].toStdString() << " missing:\n" << cpack.out.toStdString();
+            debs_[d] = DebPath(d);
+            if (!QFile::exists(debs_[d])) return;
             const ToolRun unpack = RunTool("dpkg-deb", {"-x", debs_[d], Root()});
             ASSERT_EQ(unpack.exitCode, 0) << unpack.err.toStdString();
         }
@@ -211,7 +223,7 @@ protected:
 
     void SetUp() override {
         for (const QString& deb : debs_)
-            if (!QFile::exists(deb)) GTEST_SKIP() << "the packages were not built";
+            if (!QFile::exists(deb)) FAIL() << deb.toStdString() << " missing: packaging.PackageBuild.* builds it";
     }
 
     // Both packages unpacked into one tree, as installed side by side.

@@ -9,6 +9,7 @@
 #       adds <name>.<function><text>, running <program> <function>
 #   <properties>: [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value>...] [LABELS <label>...]
 #                 [RESOURCE_LOCK <name>...] [RUN_SERIAL]
+#                 [FIXTURES_SETUP <name>...] [FIXTURES_REQUIRED <name>...]
 #
 # A program may be registered more than once, e.g. once more with another
 # ENVIRONMENT and a SUFFIX that keeps the names apart.
@@ -58,7 +59,7 @@ endfunction()
 
 macro(_tonare_parse function more)
     cmake_parse_arguments(PARSE_ARGV 1 arg "RUN_SERIAL" "PREFIX;SUFFIX;TIMEOUT;${more}"
-                          "ENVIRONMENT;LABELS;RESOURCE_LOCK")
+                          "ENVIRONMENT;LABELS;RESOURCE_LOCK;FIXTURES_SETUP;FIXTURES_REQUIRED")
     if(NOT arg_PREFIX OR arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "${function}(${target}): PREFIX missing or unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -80,7 +81,7 @@ function(_tonare_write_include target count found add)
     if(arg_TIMEOUT)
         string(APPEND properties " TIMEOUT ${arg_TIMEOUT}")
     endif()
-    foreach(property IN ITEMS ENVIRONMENT LABELS RESOURCE_LOCK)
+    foreach(property IN ITEMS ENVIRONMENT LABELS RESOURCE_LOCK FIXTURES_SETUP FIXTURES_REQUIRED)
         if(arg_${property})
             string(APPEND properties " ${property} [==[${arg_${property}}]==]")
         endif()
