@@ -1,8 +1,8 @@
 // The plugin's editor through its LV2UI_Descriptor in a fake host under Xvfb:
 // its own QApplication only when the host has none, opened and closed 20 times;
 // host values on the bars, labels and preview; each edit written to its port
-// once; "New"; a paste and a copy; a piano key's Note On; undo; and the
-// window's page pixels.
+// once; "New"; a paste, dropped WAV and FLAC files and a copy; a piano key's
+// Note On; undo and redo; and the window's page pixels.
 #include <gtest/gtest.h>
 
 #include <lv2/atom/atom.h>
@@ -19,14 +19,20 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QImage>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "audio/AudioDevice.h"
 #include "engine/ksynth.h"
+#include "export/note_export.h"
 #include "instrument/Instrument.h"
 #include "instrument/InstrumentText.h"
+#include "lv2/ports.h"
 #include "tests/lv2/editor_host.h"
 #include "tests/support/xvfb.h"
 #include "ui/InstrumentEditor.h"
@@ -229,7 +235,7 @@ TEST_F(EditorInQtHostTest, AHostValueMovesTheBarLabelAndPreviewAndIsNotWrittenBa
     EXPECT_FALSE(UndoAction(*host_)->isEnabled());
 }
 
-TEST_F(EditorInQtHostTest, ABarStepWritesItsPortOnceAndUndoWritesItBack) {
+TEST_F(EditorInQtHostTest, ABarStepWritesItsPortOnceAndUndoAndRedoWriteItAgain) {
     host_->PortEvent(FirstCurvePort + 1, 100);
     auto* bar = Child<QScrollBar>(*host_, "ScrollBar2");
     ASSERT_NE(bar, nullptr);
@@ -249,6 +255,17 @@ TEST_F(EditorInQtHostTest, ABarStepWritesItsPortOnceAndUndoWritesItBack) {
     EXPECT_EQ(ControlWrites(host_->Writes()), (std::map<uint32_t, float>{{FirstCurvePort + 1, 100.0f}}));
     EXPECT_EQ(host_->Writes().size(), 1u);
     EXPECT_EQ(bar->value(), 100);
+
+    // Redo, on Ctrl+Y as in the window, writes the step's value once more.
+    host_->Writes().clear();
+    auto* redo = EditorRoot(*host_)->findChild<QAction*>("RedoAction");
+    ASSERT_NE(redo, nullptr);
+    EXPECT_TRUE(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+    ASSERT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(ControlWrites(host_->Writes()), (std::map<uint32_t, float>{{FirstCurvePort + 1, float(after)}}));
+    EXPECT_EQ(host_->Writes().size(), 1u);
+    EXPECT_EQ(bar->value(), after);
 }
 
 TEST_F(EditorInQtHostTest, NewWritesEveryPointItChangedOnce) {
@@ -274,7 +291,33 @@ TEST_F(EditorInQtHostTest, NewWritesEveryPointItChangedOnce) {
     EXPECT_GE(expected.size(), ShownOscillatorPorts / 2);
 }
 
-TEST_F(EditorInQtHostTest, APastedLineWritesEveryControlAndCopyGivesItBack) {
+// The ways a whole instrument reaches the editor: the clipboard's line, and an
+// exported note's file dropped onto the page, as in the window.
+enum class Carrier { Paste, DroppedWav, DroppedFlac };
+struct CarrierCase {
+    const char* Name;
+    Carrier Way;
+};
+const CarrierCase CarrierCases[] = {
+    {"pasted line", Carrier::Paste},
+    {"dropped WAV", Carrier::DroppedWav},
+    {"dropped FLAC", Carrier::DroppedFlac},
+};
+
+// Drags `file` onto the editor and drops it; true when the editor took the drag.
+bool DropFile(QWidget* editor, const QString& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    const QPointF at(100, 100);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &drop);
+    return true;
+}
+
+TEST_F(EditorInQtHostTest, AWholeInstrumentWritesEveryControlAndCopyGivesItBack) {
     // Every value away from the new window's: curve and step bytes flipped in
     // alternate bits, both boxes turned over, the detune at 5.
     Instrument pasted = DefaultInstrument;
@@ -300,18 +343,42 @@ TEST_F(EditorInQtHostTest, APastedLineWritesEveryControlAndCopyGivesItBack) {
     expected[port++] = 5;
     ASSERT_EQ(expected.size(), InstrumentControls);
     ASSERT_EQ(port, DetunePort + 1);
-
     const QString line = QString::fromStdString(InstrumentToText(pasted));
-    QApplication::clipboard()->setText(line);
-    auto* paste = Child<QAction>(*host_, "ActionPasteInstrument");
-    ASSERT_NE(paste, nullptr);
-    paste->trigger();
-    EXPECT_EQ(ControlWrites(host_->Writes()), expected);
-    EXPECT_EQ(host_->Writes().size(), InstrumentControls);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
 
-    QApplication::clipboard()->clear();
-    Child<QAction>(*host_, "ActionCopyInstrument")->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), line);
+    for (const CarrierCase& c : CarrierCases) {
+        SCOPED_TRACE(c.Name);
+        // Each case starts from the new editor's instrument.
+        for (uint32_t control = 0; control < InstrumentControls; ++control) {
+            host_->PortEvent(FirstCurvePort + control,
+                             static_cast<float>(tonare_lv2::ControlValueOf(DefaultInstrument, control)));
+        }
+        host_->Idle(3);
+        host_->Writes().clear();
+        if (c.Way == Carrier::Paste) {
+            QApplication::clipboard()->setText(line);
+            auto* paste = Child<QAction>(*host_, "ActionPasteInstrument");
+            ASSERT_NE(paste, nullptr);
+            paste->trigger();
+        } else {
+            // A note as Ctrl+E exports it, the line in its comment.
+            const bool wav = c.Way == Carrier::DroppedWav;
+            const QString file = folder.filePath(wav ? "note.wav" : "note.flac");
+            const std::vector<int16_t> samples(2 * 100, 1000);
+            ASSERT_EQ(soundexport::WriteNote(samples, {9, 4}, line.toStdString(), file.toStdString(),
+                                             wav ? soundexport::FileFormat::Wav : soundexport::FileFormat::Flac)
+                          .Outcome,
+                      soundexport::ExportOutcome::Written);
+            ASSERT_TRUE(DropFile(EditorRoot(*host_), file));
+        }
+        EXPECT_EQ(ControlWrites(host_->Writes()), expected);
+        EXPECT_EQ(host_->Writes().size(), InstrumentControls);
+
+        QApplication::clipboard()->clear();
+        Child<QAction>(*host_, "ActionCopyInstrument")->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), line);
+    }
 }
 
 TEST_F(EditorInQtHostTest, APianoKeySendsItsNoteOnToTheMidiInput) {
