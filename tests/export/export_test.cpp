@@ -25,7 +25,7 @@ using namespace soundexport;
 
 constexpr NoteChoice A4{9, 4};   // NoteTable 184 at octave index 4: 440 Hz
 
-// An instrument's line as the window passes it (the README's example); the
+// An instrument's line as the window passes it (docs/instrument-line.md's example); the
 // export keeps it as it is.
 const std::string ExampleLine =
     "TONARE-1:_wD_AP8A_wD_____________AICAgACAAP8A____________AP9QAAAAAAAA_wD_gAAAAAAAAAAA_wAAAAAAAAAAYP8AAAAAAAAAAADAUAAAAAAAAAD_HMvbbg";

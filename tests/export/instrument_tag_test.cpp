@@ -23,7 +23,7 @@ using namespace soundexport;
 
 constexpr NoteChoice A4{9, 4};
 
-// The README's example line.
+// The example line of docs/instrument-line.md.
 const std::string ExampleLine =
     "TONARE-1:_wD_AP8A_wD_____________AICAgACAAP8A____________AP9QAAAAAAAA_wD_gAAAAAAAAAAA_wAAAAAAAAAAYP8AAAAAAAAAAADAUAAAAAAAAAD_HMvbbg";
 

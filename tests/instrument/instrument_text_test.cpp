@@ -1,4 +1,4 @@
-// The instrument line: the README's worked example both ways, every value at its
+// The instrument line: docs/instrument-line.md's worked example both ways, every value at its
 // extremes through a round trip, the carriers' additions, and the bad lines.
 // The lines below were made outside the program (python's base64 and zlib.crc32)
 // from the values written out here.
@@ -12,7 +12,7 @@
 
 namespace {
 
-// The README's example: the default instrument with "Repeat" ticked on the
+// docs/instrument-line.md's example: the default instrument with "Repeat" ticked on the
 // "Volume" envelope and "OSC2 Detune" at -1. Its CRC-32 is 0x1CCBDB6E.
 const std::string ExampleLine =
     "TONARE-1:_wD_AP8A_wD_____________AICAgACAAP8A____________AP9QAAAAAAAA_wD_gAAAAAAAAAAA_wAAAAAAAAAAYP8AAAAAAAAAAADAUAAAAAAAAAD_HMvbbg";

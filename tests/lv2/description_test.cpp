@@ -1,6 +1,6 @@
 // The bundle's description as lilv reads it: the ports' order, symbols, names,
-// ranges, defaults (the instrument a new window starts with, from the README's
-// tables) and properties, the port groups and the plugin's class.
+// ranges, defaults (the instrument a new window starts with, from the byte
+// table of docs/instrument-line.md) and properties, the port groups and the plugin's class.
 #include <gtest/gtest.h>
 
 #include <lilv/lilv.h>
@@ -88,7 +88,7 @@ TEST_P(Port, IsDescribed) {
     lilv_node_free(max);
 }
 
-// Defaults from the README's "Sharing" tables of the instrument a new window starts
+// Defaults from docs/instrument-line.md's byte table: the instrument a new window starts
 // with (there with "Repeat" ticked on "Volume" and the detune at -1; here as it starts).
 INSTANTIATE_TEST_SUITE_P(Ports, Port, testing::Values(
     PortCase{0, "midi_in", "MIDI In", Kind::Midi, 0, 0, 0},

@@ -30,7 +30,7 @@
 
 namespace {
 
-// The README's example, made outside the program (python's base64 and
+// docs/instrument-line.md's example, made outside the program (python's base64 and
 // zlib.crc32): the default instrument with "Repeat" on "Volume", detune -1.
 const QString ExampleLine = QStringLiteral(
     "TONARE-1:_wD_AP8A_wD_____________AICAgACAAP8A____________AP9QAAAAAAAA_wD_gAAAAAAAAAAA_wAAAAAAAAAAYP8AAAAAAAAAAADAUAAAAAAAAAD_HMvbbg");
