@@ -57,6 +57,35 @@ function(tonare_sdl12_gtest_tests target)
         ENVIRONMENT ${compat_environment} TONARE_SDL12=sdl12-compat LD_LIBRARY_PATH=${TONARE_SDL12_COMPAT_DIR})
 endfunction()
 
+# Qt's widgets and GoogleTest, parsed once for every Qt test program: a test file
+# spends half its compile time in them. A precompiled header is only taken with the
+# flags it was made with, so every test program gets the same ones: position
+# independent code, the glibc feature macros that SDL's flags bring and GoogleTest's
+# threading macro, in the QTest programs too.
+if(TONARE_TESTS AND NOT TARGET tonare_test_pch)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/tonare_test_pch.cpp
+         "// The translation unit that carries the tests' precompiled header.\n")
+    add_library(tonare_test_pch STATIC ${CMAKE_CURRENT_BINARY_DIR}/tonare_test_pch.cpp)
+    target_link_libraries(tonare_test_pch PRIVATE Qt6::Widgets GTest::gtest)
+    target_precompile_headers(tonare_test_pch PRIVATE <QtWidgets> <gtest/gtest.h>)
+endif()
+
+# Takes the tests' precompiled header for a Qt Widgets test program built with the tests'
+# own flags; the ThreadSanitizer programs and those outside tests/ keep theirs.
+function(_tonare_use_test_pch target)
+    get_target_property(done ${target} TONARE_TEST_PCH)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+    if(done OR NOT in_tests EQUAL 0 OR NOT "${libraries}" MATCHES "(^|;)(Qt6::Widgets|ukurvil|tonare_page|tonare_editor)(;|$)"
+       OR "${libraries};${options}" MATCHES "tsan|sanitize=thread")
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES TONARE_TEST_PCH ON)
+    target_precompile_headers(${target} REUSE_FROM tonare_test_pch)
+endfunction()
+
 macro(_tonare_parse function more)
     cmake_parse_arguments(PARSE_ARGV 1 arg "RUN_SERIAL" "PREFIX;SUFFIX;TIMEOUT;${more}"
                           "ENVIRONMENT;LABELS;RESOURCE_LOCK;FIXTURES_SETUP;FIXTURES_REQUIRED")
@@ -69,6 +98,7 @@ macro(_tonare_parse function more)
     endif()
     math(EXPR count "${count} + 1")
     set_property(TARGET ${target} PROPERTY TONARE_REGISTRATIONS ${count})
+    _tonare_use_test_pch(${target})
 endmacro()
 
 # The ctest-time half of a registration: <add> (DiscoveredTests.cmake) adds what
