@@ -19,9 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QImage>
-#include <QDropEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +32,7 @@
 #include "instrument/InstrumentText.h"
 #include "lv2/ports.h"
 #include "tests/lv2/editor_host.h"
+#include "tests/support/drop.h"
 #include "tests/support/xvfb.h"
 #include "ui/InstrumentEditor.h"
 #include "ui/ukurvil.h"
@@ -58,15 +57,7 @@ constexpr int OpenCloseRounds = 20;
 
 // The X server and Qt's platform, for the whole program.
 tonare_test::Xvfb* Server() {
-    static tonare_test::Xvfb* server = [] {
-        auto* started = new tonare_test::Xvfb;
-        if (started->Start()) {
-            qputenv("DISPLAY", started->Display().toLocal8Bit());
-            qputenv("QT_QPA_PLATFORM", "xcb");
-        }
-        return started;
-    }();
-    return server;
+    return tonare_test::ProcessXvfb();
 }
 
 QWidget* EditorRoot(const EditorHost& host) {
@@ -304,19 +295,6 @@ const CarrierCase CarrierCases[] = {
     {"dropped FLAC", Carrier::DroppedFlac},
 };
 
-// Drags `file` onto the editor and drops it; true when the editor took the drag.
-bool DropFile(QWidget* editor, const QString& file) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    const QPointF at(100, 100);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor, &drop);
-    return true;
-}
-
 TEST_F(EditorInQtHostTest, AWholeInstrumentWritesEveryControlAndCopyGivesItBack) {
     // Every value away from the new window's: curve and step bytes flipped in
     // alternate bits, both boxes turned over, the detune at 5.
@@ -370,7 +348,7 @@ TEST_F(EditorInQtHostTest, AWholeInstrumentWritesEveryControlAndCopyGivesItBack)
                                              wav ? soundexport::FileFormat::Wav : soundexport::FileFormat::Flac)
                           .Outcome,
                       soundexport::ExportOutcome::Written);
-            ASSERT_TRUE(DropFile(EditorRoot(*host_), file));
+            ASSERT_TRUE(tonare_test::DropUrls(EditorRoot(*host_), {QUrl::fromLocalFile(file)}));
         }
         EXPECT_EQ(ControlWrites(host_->Writes()), expected);
         EXPECT_EQ(host_->Writes().size(), InstrumentControls);

@@ -94,15 +94,7 @@ std::string CaseName(const ::testing::TestParamInfo<HostCase>& info) {
 // The X server and Qt on it, for the whole program: the window's page is drawn
 // on the same display as the host's editor.
 tonare_test::Xvfb* Server() {
-    static tonare_test::Xvfb* server = [] {
-        auto* started = new tonare_test::Xvfb;
-        if (started->Start()) {
-            qputenv("DISPLAY", started->Display().toLocal8Bit());
-            qputenv("QT_QPA_PLATFORM", "xcb");
-        }
-        return started;
-    }();
-    return server;
+    return tonare_test::ProcessXvfb();
 }
 
 QApplication* App() {

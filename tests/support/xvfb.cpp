@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QtGlobal>
 
 #include "tests/support/tools.h"
 
@@ -73,6 +74,19 @@ QProcessEnvironment Xvfb::Environment(QProcessEnvironment base) const {
     base.insert("QT_QPA_PLATFORM", "xcb");
     base.remove("XAUTHORITY");
     return base;
+}
+
+Xvfb* ProcessXvfb() {
+    // Never deleted: the server must outlive every widget of the program.
+    static Xvfb* server = [] {
+        auto* started = new Xvfb;
+        if (started->Start()) {
+            qputenv("DISPLAY", started->Display().toLocal8Bit());
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        }
+        return started;
+    }();
+    return server;
 }
 
 }  // namespace tonare_test

@@ -38,4 +38,9 @@ private:
     QString error_;
 };
 
+// One X server for the whole test program, started at the first call, with this
+// process's DISPLAY and Qt's platform (xcb) set to it, for tests whose own widgets
+// live on that display. Check Running() and Error() before use.
+Xvfb* ProcessXvfb();
+
 }  // namespace tonare_test

@@ -8,9 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDropEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -22,6 +20,7 @@
 #include "engine/offline.h"
 #include "export/note_export.h"
 #include "instrument/InstrumentText.h"
+#include "tests/support/drop.h"
 #include "tests/ui/shown.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/InstrumentModel.h"
@@ -49,18 +48,10 @@ QAction* MenuEntry(const QString& text) {
     return nullptr;
 }
 
-// A drag of `urls` onto the window's page, entered and dropped; true when the
-// window accepted the drag.
+// A drag of `urls` onto the window, entered and dropped; true when the window
+// accepted the drag.
 bool DropUrls(const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    const QPointF at(100, 100);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Form1, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Form1, &drop);
-    return true;
+    return tonare_test::DropUrls(Form1, urls);
 }
 
 // What a key press leaves in the engine for `instrument`: the note start on an
