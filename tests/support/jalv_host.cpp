@@ -69,23 +69,20 @@ bool JalvHost::Start(const QString& uri, const QStringList& controls, const QStr
 bool JalvHost::Quit(int timeoutMs) {
     if (!Running()) return false;
     process_.closeWriteChannel();
-    if (!process_.waitForFinished(timeoutMs)) {
-        process_.kill();
-        process_.waitForFinished(KillMs);
-        return false;
-    }
-    return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    return EndedNormally(timeoutMs) && process_.exitCode() == 0;
 }
 
 bool JalvHost::Terminate(int timeoutMs) {
     if (!Running()) return false;
     process_.terminate();
-    if (!process_.waitForFinished(timeoutMs)) {
-        process_.kill();
-        process_.waitForFinished(KillMs);
-        return false;
-    }
-    return process_.exitStatus() == QProcess::NormalExit;
+    return EndedNormally(timeoutMs);
+}
+
+bool JalvHost::EndedNormally(int timeoutMs) {
+    if (process_.waitForFinished(timeoutMs)) return process_.exitStatus() == QProcess::NormalExit;
+    process_.kill();
+    process_.waitForFinished(KillMs);
+    return false;
 }
 
 QString JalvHost::Log() const {

@@ -58,6 +58,9 @@ public:
     QString Log() const;
 
 private:
+    // Waits for the asked end; a host still running then is killed (false).
+    bool EndedNormally(int timeoutMs);
+
     QProcessEnvironment env_;
     QString logFile_;
     QString clientName_ = NamedClient;
