@@ -61,11 +61,12 @@ endfunction()
 # spends half its compile time in them. A precompiled header is only taken with the
 # flags it was made with, so every test program gets the same ones: position
 # independent code, the glibc feature macros that SDL's flags bring and GoogleTest's
-# threading macro, in the QTest programs too.
+# threading macro, in the QTest programs too. Its carrier is a program like them, since
+# g++ 14 refuses a header made for a library's -fPIC in a program's -fPIE.
 if(TONARE_TESTS AND NOT TARGET tonare_test_pch)
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/tonare_test_pch.cpp
-         "// The translation unit that carries the tests' precompiled header.\n")
-    add_library(tonare_test_pch STATIC ${CMAKE_CURRENT_BINARY_DIR}/tonare_test_pch.cpp)
+         "// The program that carries the tests' precompiled header.\nint main() { return 0; }\n")
+    add_executable(tonare_test_pch ${CMAKE_CURRENT_BINARY_DIR}/tonare_test_pch.cpp)
     target_link_libraries(tonare_test_pch PRIVATE Qt6::Widgets GTest::gtest)
     target_precompile_headers(tonare_test_pch PRIVATE <QtWidgets> <gtest/gtest.h>)
 endif()
@@ -194,7 +195,9 @@ function(tonare_check_every_test_runs)
         foreach(target IN LISTS targets)
             get_target_property(type ${target} TYPE)
             get_target_property(libraries ${target} LINK_LIBRARIES)
-            if(NOT type STREQUAL "EXECUTABLE" OR NOT libraries MATCHES "GTest::|Qt6::Test")
+            # The precompiled header's carrier is a program with no cases.
+            if(NOT type STREQUAL "EXECUTABLE" OR NOT libraries MATCHES "GTest::|Qt6::Test"
+               OR target STREQUAL "tonare_test_pch")
                 continue()
             endif()
             get_target_property(registrations ${target} TONARE_REGISTRATIONS)
