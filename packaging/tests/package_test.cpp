@@ -1,176 +1,30 @@
-// The desktop application as users get it: the files `cmake --install` puts in
-// place, validated by freedesktop's and AppStream's own tools, and the .deb
-// built from them: lintian-clean, the expected files with Debian's modes, a
-// hardened binary, and a program that starts under Xvfb and quits cleanly; beside
-// it the plugin's package, which lilv finds once installed.
+// The .deb packages as users install them: the program's and, beside it, the
+// plugin's, built once for the cases that read them: lintian-clean, the expected
+// files with Debian's modes, hardened binaries, installed and removed by dpkg, and
+// the unpacked program showing its window under Xvfb and quitting cleanly.
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringList>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QXmlStreamReader>
 
 #include <array>
 #include <memory>
 
+#include "packaging/tests/package_tools.h"
+#include "tests/support/xvfb.h"
+
 namespace {
 
-const QString AppId = QStringLiteral(TONARE_APP_ID);
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun RunTool(const QString& program, const QStringList& args,
-            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 120000) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    ToolRun run;
-    if (!process.waitForStarted(10000)) {
-        run.err = program + " did not start";
-        return run;
-    }
-    if (!process.waitForFinished(timeoutMs)) process.kill();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
-QList<int> IconSizes() {
-    QList<int> sizes;
-    for (const QString& size : QStringLiteral(TONARE_ICON_SIZES).split(' ', Qt::SkipEmptyParts)) sizes.append(size.toInt());
-    return sizes;
-}
-
-// The maintainer these tests package under: the variables Debian's own tools read.
-const QString TestMaintainerName = QStringLiteral("TONARE Package Test");
-const QString TestMaintainerEmail = QStringLiteral("package-test@example.org");
-const QString TestMaintainer = TestMaintainerName + " <" + TestMaintainerEmail + ">";
-
-QProcessEnvironment PackagingEnvironment() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DEBFULLNAME", TestMaintainerName);
-    env.insert("DEBEMAIL", TestMaintainerEmail);
-    return env;
-}
-
-// A key's value from the desktop entry's main group.
-QString DesktopValue(const QString& path, const QString& key) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
-        if (line.startsWith(key + '=')) return line.mid(key.size() + 1);
-    return {};
-}
-
-// ---- Files as `cmake --install` puts them under a prefix.
-
-class InstalledFiles : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        tmp_ = std::make_unique<QTemporaryDir>();
-        const ToolRun install =
-            RunTool(TONARE_CMAKE, {"--install", TONARE_BUILD_DIR, "--prefix", Prefix()}, PackagingEnvironment());
-        ASSERT_EQ(install.exitCode, 0) << install.out.toStdString() << install.err.toStdString();
-    }
-    static void TearDownTestSuite() { tmp_.reset(); }
-
-    static QString Prefix() { return tmp_->filePath("usr"); }
-    static QString Share(const QString& path) { return Prefix() + "/share/" + path; }
-    static QString Icon(const QString& size, const QString& suffix) {
-        return Share("icons/hicolor/" + size + "/apps/" + AppId + suffix);
-    }
-
-    static std::unique_ptr<QTemporaryDir> tmp_;
-};
-std::unique_ptr<QTemporaryDir> InstalledFiles::tmp_;
-
-TEST_F(InstalledFiles, DesktopEntryPassesDesktopFileValidate) {
-    const ToolRun check = RunTool("desktop-file-validate", {Share("applications/" + AppId + ".desktop")});
-    EXPECT_EQ(check.exitCode, 0);
-    EXPECT_EQ(check.out + check.err, "");
-}
-
-TEST_F(InstalledFiles, MetainfoPassesAppstreamValidation) {
-    QStringList options{"validate", "--no-net"};
-    // AppStream 1.0 fails data without a home page, and TONARE has none yet: that one
-    // warning becomes a note. AppStream 0.16 (Debian 12) neither asks nor knows the tag.
-    const QRegularExpression before1("version: 0\\.");
-    if (!RunTool("appstreamcli", {"--version"}).out.contains(before1)) options << "--override=url-homepage-missing=info";
-    const ToolRun check = RunTool("appstreamcli", options << Share("metainfo/" + AppId + ".metainfo.xml"));
-    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
-}
-
-TEST_F(InstalledFiles, EveryIconSizeExistsWithItsPixelSize) {
-    QStringList expected{"scalable"};
-    for (int size : IconSizes()) {
-        const QString folder = QStringLiteral("%1x%1").arg(size);
-        expected.append(folder);
-        const QImage icon(Icon(folder, ".png"));
-        ASSERT_FALSE(icon.isNull()) << folder.toStdString();
-        EXPECT_EQ(icon.size(), QSize(size, size)) << folder.toStdString();
-        EXPECT_TRUE(icon.hasAlphaChannel()) << folder.toStdString();
-    }
-    QStringList folders = QDir(Share("icons/hicolor")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    folders.sort();
-    expected.sort();
-    EXPECT_EQ(folders, expected);
-}
-
-// Small icons are drawn on their own pixel grid: every pixel is either fully
-// covered or fully transparent, none half-blended as a scaled-down picture's are.
-TEST_F(InstalledFiles, SmallIconsHaveNoBlendedEdges) {
-    for (int size : {16, 24}) {
-        const QImage icon = QImage(Icon(QStringLiteral("%1x%1").arg(size), ".png")).convertToFormat(QImage::Format_ARGB32);
-        ASSERT_EQ(icon.width(), size);
-        QSet<QRgb> colours;
-        int opaque = 0;
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const int alpha = qAlpha(icon.pixel(x, y));
-                EXPECT_TRUE(alpha == 0 || alpha == 255) << size << " px icon, pixel " << x << "," << y << " alpha " << alpha;
-                colours.insert(icon.pixel(x, y));
-                opaque += alpha == 255;
-            }
-        EXPECT_GT(opaque, size * size * 9 / 10) << "the tile fills the icon";
-        EXPECT_GE(colours.size(), 6) << "a picture, not a fill";
-    }
-}
-
-TEST_F(InstalledFiles, ScalableIconIsAnSvgDocument) {
-    QFile file(Icon("scalable", ".svg"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader svg(&file);
-    ASSERT_TRUE(svg.readNextStartElement());
-    EXPECT_EQ(svg.name(), QStringLiteral("svg"));
-    EXPECT_EQ(svg.namespaceUri(), QStringLiteral("http://www.w3.org/2000/svg"));
-    const QStringList box = svg.attributes().value("viewBox").toString().split(' ');
-    ASSERT_EQ(box.size(), 4);
-    EXPECT_EQ(box[2], box[3]) << "square";
-    int shapes = 0;
-    while (!svg.atEnd())
-        if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() != QStringLiteral("stop")) ++shapes;
-    EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
-    EXPECT_GE(shapes, 8);
-}
-
-// ---- The packages: the program, and the plugin's bundle beside it.
+using namespace tonare_package_test;
 
 enum Deb { ProgramDeb, PluginDeb, DebCount };
 
@@ -428,22 +282,12 @@ TEST_F(Package, ControlAndChangelogNameTheMaintainerItWasBuiltFor) {
 // Runs the unpacked program on a private X server. Its window carries the class
 // that the desktop entry's StartupWMClass names, which is what docks match on X11.
 TEST_F(Package, ProgramShowsItsWindowWithTheDesktopEntrysClassAndQuits) {
-    QProcess xvfb;
-    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb.waitForStarted(5000));
-    QElapsedTimer timer;
-    timer.start();
-    while (!xvfb.canReadLine() && timer.elapsed() < 10000) xvfb.waitForReadyRead(200);
-    const QString display = QString::fromLatin1(xvfb.readLine().trimmed());
-    ASSERT_FALSE(display.isEmpty()) << "Xvfb did not report its display";
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", ":" + display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    tonare_test::Xvfb xvfb;
+    ASSERT_TRUE(xvfb.Start()) << xvfb.Error().toStdString();
+    QProcessEnvironment env = xvfb.Environment();
     env.insert("QT_SCALE_FACTOR", "1");
     env.insert("SDL_AUDIODRIVER", "dummy");
     env.insert("XDG_RUNTIME_DIR", tmp_->path());
-    env.remove("XAUTHORITY");
 
     QProcess program;
     program.setProcessEnvironment(env);
@@ -467,60 +311,5 @@ TEST_F(Package, ProgramShowsItsWindowWithTheDesktopEntrysClassAndQuits) {
     EXPECT_TRUE(ended) << "Quit did not end the program";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
 }
-
-// ---- Who the package names as its maintainer: packaging/maintainer, run from a
-// folder outside any repository with no git configuration but the case's own.
-
-struct MaintainerCase {
-    const char* name;
-    QStringList debian;  // DEBFULLNAME and DEBEMAIL, as VAR=value
-    QString gitName, gitEmail;
-    int exitCode;
-    QString out, err;
-};
-
-const MaintainerCase MaintainerCases[] = {
-    {"DebianVariablesComeFirst", {"DEBFULLNAME=Ada Maintainer", "DEBEMAIL=ada@example.org"}, "Git User", "git@example.org",
-     0, "Ada Maintainer <ada@example.org>\n", ""},
-    {"DebemailMayCarryTheName", {"DEBEMAIL=Ada Maintainer <ada@example.org>"}, "", "",
-     0, "Ada Maintainer <ada@example.org>\n", ""},
-    {"GitsUserWithoutThem", {}, "Git User", "git@example.org", 0, "Git User <git@example.org>\n", ""},
-    {"NoneStopsWithWhatToSet", {}, "", "", 1, "",
-     "The package needs a maintainer: set DEBFULLNAME and DEBEMAIL (or git's user.name and user.email).\n"},
-    {"NoAddressStopsToo", {"DEBFULLNAME=Ada Maintainer"}, "", "", 1, "",
-     "The package needs a maintainer: set DEBFULLNAME and DEBEMAIL (or git's user.name and user.email).\n"},
-};
-
-class Maintainer : public ::testing::TestWithParam<MaintainerCase> {};
-
-TEST_P(Maintainer, IsNamedOrTheRunStops) {
-    const MaintainerCase& c = GetParam();
-    QTemporaryDir tmp;
-    ASSERT_TRUE(QFile::copy(TONARE_MAINTAINER_SCRIPT, tmp.filePath("maintainer")));
-    const QString gitConfig = tmp.filePath("gitconfig");
-    QFile config(gitConfig);
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    if (!c.gitName.isEmpty()) config.write(("[user]\n\tname = " + c.gitName + "\n\temail = " + c.gitEmail + "\n").toUtf8());
-    config.close();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DEBFULLNAME");
-    env.remove("DEBEMAIL");
-    for (const QString& setting : c.debian) env.insert(setting.section('=', 0, 0), setting.section('=', 1));
-    env.insert("HOME", tmp.path());
-    env.insert("XDG_CONFIG_HOME", tmp.path());
-    env.insert("GIT_CONFIG_NOSYSTEM", "1");
-    env.insert("GIT_CONFIG_GLOBAL", gitConfig);
-    const ToolRun run = RunTool(tmp.filePath("maintainer"), {}, env, 10000);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Maintainer, ::testing::ValuesIn(MaintainerCases),
-                         [](const ::testing::TestParamInfo<MaintainerCase>& info) { return std::string(info.param.name); });
-
 }  // namespace
