@@ -2,6 +2,9 @@
 // the real binary on a private Xvfb display, timed from spawn to the map of its window.
 #include <benchmark/benchmark.h>
 
+// Qt's headers first: Xlib's macros (Bool, Status) would break them.
+#include "tests/support/xvfb.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -23,31 +26,18 @@ extern char** environ;
 
 namespace {
 
-// A private X server for the length of the benchmark run.
+// The test support's private X server for the length of the benchmark run, watched
+// for the windows mapped on it.
 class PrivateDisplay {
 public:
     PrivateDisplay() {
-        int report[2];
-        if (pipe(report) != 0) return;
-        const std::string fd = std::to_string(report[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                              nullptr};
-        if (posix_spawnp(&server_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
-        close(report[1]);
-        char number[16] = {};
-        const ssize_t got = read(report[0], number, sizeof number - 1);
-        close(report[0]);
-        if (got <= 0) return;
-        name_ = ":" + std::string(number, std::strcspn(number, "\n"));
+        if (!server_.Start()) return;
+        name_ = server_.Display().toStdString();
         display_ = XOpenDisplay(name_.c_str());
         if (display_ != nullptr) XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     }
     ~PrivateDisplay() {
         if (display_ != nullptr) XCloseDisplay(display_);
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
     }
     Display* display() const { return display_; }
     const std::string& name() const { return name_; }
@@ -73,7 +63,7 @@ public:
     }
 
 private:
-    pid_t server_ = 0;
+    tonare_test::Xvfb server_;
     std::string name_;
     Display* display_ = nullptr;
 };
