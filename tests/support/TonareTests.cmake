@@ -145,7 +145,7 @@ function(tonare_gtest_tests target)
     # An empty keyword draws a warning from CMake 3.31's GoogleTest module.
     set(optional "")
     foreach(keyword IN ITEMS SUFFIX FILTER)
-        if(NOT arg_${keyword} STREQUAL "")
+        if(NOT "${arg_${keyword}}" STREQUAL "")
             list(APPEND optional TEST_${keyword} "${arg_${keyword}}")
         endif()
     endforeach()
